@@ -1,0 +1,44 @@
+# The project's two commands: `make demo` and `make test`.
+JOBS        ?= $(shell nproc)
+BUILD       ?= build
+TEST_DIR    := $(BUILD)/test
+RELEASE_DIR := $(BUILD)/release
+FUZZ_DIR    := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 30
+
+.PHONY: setup demo test release test-build fuzz-build install clean
+
+setup:
+	@bash scripts/setup.sh
+
+release: setup
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DAUROLEN_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+install: release
+	@bash scripts/install-plugins.sh $(RELEASE_DIR)
+
+demo: install
+	@bash scripts/demo.sh $(RELEASE_DIR)
+
+fuzz-build: setup
+	@if command -v clang++ >/dev/null; then \
+	  cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUROLEN_TESTS=OFF -DAUROLEN_FUZZ=ON \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    "-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+	    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
+	  && cmake --build $(FUZZ_DIR) -j $(JOBS) --target all_fuzzers; \
+	else echo "clang not found: fuzz targets skipped"; fi
+
+test-build: setup fuzz-build
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUROLEN_TESTS=ON \
+	  -DAUROLEN_FUZZ_BIN_DIR=$(if $(wildcard $(FUZZ_DIR)/all_fuzzers.stamp),$(abspath $(FUZZ_DIR)),) \
+	  -DAUROLEN_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: test-build
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+clean:
+	rm -rf $(BUILD)

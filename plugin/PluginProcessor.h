@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsp/GyrelleSettings.h"
+#include "plugin/Parameters.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The object the host creates: parameters, program list, state, and the audio path.
+class BNRLProcessor : public juce::AudioProcessor
+{
+public:
+    BNRLProcessor();
+    ~BNRLProcessor() override;
+
+    static constexpr const char* stateType = "Aurolen";
+
+    const juce::String getName() const override { return "Gyrelle Aurolen"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.25; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& dest) override;
+    void setStateInformation (const void* data, int size) override;
+
+    GyrelleSettings readSettings() const;
+    // Adds the host's tempo, time signature and position to a block's settings.
+    static void applyPlayHead (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
+                               GyrelleSettings& settings);
+
+    void resetToDefaults();
+    std::unique_ptr<juce::XmlElement> userPresetXml();
+    bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name);
+
+    juce::String userPresetName;
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised);
+
+    int currentProgram = 0;
+    std::atomic<float>* values[BNRLParams::count] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BNRLProcessor)
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <utility>
+#include <vector>
+
+// The fifteen factory presets: the host's program list and the factory part of the preset menu.
+class BNRLPresets
+{
+public:
+    struct Preset
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values; // parameter ID, real value
+    };
+
+    static const std::vector<Preset>& all();
+    static juce::String categoryOf (const Preset& preset);
+    static const std::vector<int>& menuOrder();
+    static std::vector<int> menuOrder (const std::vector<Preset>& table);
+
+    // Sets every ranged parameter but BYPASS to the preset's value or its default, touching
+    // (and notifying the host of) only the parameters that change.
+    static void apply (const Preset& preset, juce::AudioProcessorValueTreeState& parameters);
+};
