@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace bnrl
+{
+// The measured head-related impulse responses: parsed from the built-in blob, resampled per
+// host rate into shared FIR coefficient sets, and looked up by direction.
+// Angles here use the data set's convention: azimuth counter-clockwise (90 = left, 270 = right),
+// elevation positive up.
+class HrirBank
+{
+public:
+    // File name of the built-in blob in the embedded resources.
+    static constexpr const char* builtInResource = "mit-kemar-48k.bin";
+    static constexpr double dataRate = 48000.0;
+
+    struct Ring
+    {
+        float elevation = 0.0f;
+        int count = 0;
+        int first = 0;
+    };
+
+    struct Dir
+    {
+        float azimuth = 0.0f;
+        float elevation = 0.0f;
+        float gain = 1.0f; // applied by prepare, not yet in left/right
+        std::vector<float> left, right;
+    };
+
+    struct Room
+    {
+        float azimuth = 0.0f;
+        float gain = 1.0f; // applied by prepare, not yet in left/right
+        std::vector<float> left, right;
+    };
+
+    // Everything the engine needs at one sample rate. Immutable once published.
+    struct RateSet
+    {
+        double rate = 0.0;
+        int maxTaps = 0; // longest direction filter
+        int onset = 0;   // latency: main peak of the straight-ahead pair at this rate
+        std::vector<juce::dsp::FIR::Coefficients<float>::Ptr> firs; // 2d left, 2d + 1 right
+        std::vector<juce::AudioBuffer<float>> rooms;                // 2 channels each, gain applied
+    };
+
+    struct Pick
+    {
+        int count = 0;
+        std::array<int, 4> index {};
+        std::array<float, 4> weight {};
+    };
+
+    // Parses a blob, replacing what the bank held. On failure the bank is left empty.
+    bool load (const void* data, size_t size);
+
+    // Makes `current` a set for the rate, from the process-wide cache or newly built.
+    // Preparation thread only; does nothing for rate <= 0 or an empty bank.
+    void prepare (double rate);
+
+    // Up to four measured neighbours with bilinear weights (elevation x azimuth).
+    Pick pick (float azimuth, float elevation) const;
+
+    // Copy of a prepared room impulse; a set must be current and index below its room count.
+    juce::AudioBuffer<float> roomImpulse (int index) const;
+
+    std::vector<Ring> rings;
+    std::vector<Dir> dirs;
+    std::vector<Room> rooms;
+    int taps = 0;
+    std::shared_ptr<const RateSet> current;
+
+private:
+    void clear();
+};
+} // namespace bnrl
