@@ -1,0 +1,33 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+// Sample-domain helpers shared by the generator's stages; all in double precision.
+class Signal
+{
+public:
+    using Vec = std::vector<double>;
+    using Spectrum = std::vector<std::complex<double>>;
+
+    // Band-limited resampling with a Kaiser-windowed sinc; zero phase, so sample n of the result
+    // sits at time n / toRate.
+    // Signals of equal length share the kernels, so resample them together.
+    static std::vector<Vec> resampled (const std::vector<Vec>& signals, double fromRate, double toRate);
+
+    // y[n] = x(n - delay) for n in [0, length), fractional delays by windowed sinc.
+    static Vec delayed (const Vec& x, double delay, size_t length);
+
+    // Fractional index where |x| first reaches a fraction of its peak.
+    static double onset (const Vec& x, double fraction = 0.25);
+
+    static Vec convolved (const Vec& a, const Vec& b);
+    static double energy (const Vec& x);
+    static double peak (const Vec& x);
+
+    // In-place radix-2 FFT; size must be a power of two. The inverse is scaled by 1 / size.
+    static void fft (Spectrum& a, bool inverse);
+
+private:
+    static double windowedSinc (double t, double cutoff, double halfWidth);
+};
