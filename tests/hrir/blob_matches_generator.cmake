@@ -1,0 +1,12 @@
+# Runs the HRIR blob generator and compares its output with the committed blob.
+get_filename_component(out_dir ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${out_dir})
+file(REMOVE ${OUTPUT})
+execute_process(COMMAND ${GENERATOR} ${SOFA} ${OUTPUT} RESULT_VARIABLE generated)
+if(NOT generated EQUAL 0)
+    message(FATAL_ERROR "the generator failed (${generated})")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${COMMITTED} RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+    message(FATAL_ERROR "${COMMITTED} differs from the generator's output ${OUTPUT}")
+endif()
