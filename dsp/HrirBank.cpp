@@ -20,6 +20,12 @@ constexpr int resamplePadding = 1024;
 // Sets prepared per rate, shared by every bank in the process; least recently used first.
 struct RateCache
 {
+    struct Entry
+    {
+        uint64_t dataId;
+        std::shared_ptr<const HrirBank::RateSet> set;
+    };
+
     RateCache()
     {
         // Bring JUCE's per-class leak counters to life before the cache, so they outlive
@@ -30,7 +36,7 @@ struct RateCache
     }
 
     std::mutex lock;
-    std::vector<std::shared_ptr<const HrirBank::RateSet>> sets;
+    std::vector<Entry> sets;
 };
 
 RateCache& rateCache()
@@ -198,6 +204,16 @@ bool readRooms (BlobReader& in, std::vector<HrirBank::Room>& rooms)
     return true;
 }
 
+uint64_t fingerprint (const void* data, size_t size)
+{
+    // FNV-1a, 64 bit.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
 int roundHalfEven (double value)
 {
     return (int) std::nearbyint (value); // default rounding mode: ties to even
@@ -328,6 +344,7 @@ void HrirBank::clear()
     dirs.clear();
     rooms.clear();
     taps = 0;
+    dataId = 0;
 }
 
 bool HrirBank::load (const void* data, size_t size)
@@ -350,6 +367,7 @@ bool HrirBank::load (const void* data, size_t size)
         return false;
     }
     taps = header.taps;
+    dataId = fingerprint (data, size);
     return true;
 }
 
@@ -363,18 +381,19 @@ void HrirBank::prepare (double rate)
     auto& cache = rateCache();
     const std::lock_guard<std::mutex> guard (cache.lock);
 
-    const auto hit = std::find_if (cache.sets.begin(), cache.sets.end(),
-                                   [rate] (const auto& set) { return std::abs (set->rate - rate) < sameRate; });
+    const auto id = dataId;
+    const auto hit = std::find_if (cache.sets.begin(), cache.sets.end(), [rate, id] (const auto& entry)
+                                   { return entry.dataId == id && std::abs (entry.set->rate - rate) < sameRate; });
     if (hit != cache.sets.end())
     {
-        current = *hit;
+        current = hit->set;
         cache.sets.erase (hit);
-        cache.sets.push_back (current);
+        cache.sets.push_back ({ id, current });
         return;
     }
 
     current = buildSet (rate, *this);
-    cache.sets.push_back (current);
+    cache.sets.push_back ({ id, current });
     if (cache.sets.size() > cacheCapacity)
         cache.sets.erase (cache.sets.begin());
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,5 +82,8 @@ public:
 
 private:
     void clear();
+
+    // Fingerprint of the loaded blob: prepared sets are shared only between banks holding the same data.
+    uint64_t dataId = 0;
 };
 } // namespace bnrl
