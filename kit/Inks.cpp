@@ -1,0 +1,10 @@
+#include "kit/Inks.h"
+
+namespace pyrelkit
+{
+const Inks& inks()
+{
+    static const Inks table;
+    return table;
+}
+} // namespace pyrelkit

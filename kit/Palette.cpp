@@ -1,0 +1,10 @@
+#include "kit/Palette.h"
+
+namespace pyrel
+{
+const Palette& palette()
+{
+    static const Palette table;
+    return table;
+}
+} // namespace pyrel
