@@ -1,26 +1,68 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PyrelEditor.h"
 #include "presets/Presets.h"
 #include <cmath>
+#include <optional>
 
 namespace
 {
 const juce::Identifier programProperty { "program" };
+const juce::Identifier compareType { "COMPARE" };
+const juce::Identifier otherType { "OTHER" };
+const juce::Identifier valueType { "P" };
+const juce::Identifier activeProperty { "active" };
+const juce::Identifier presetProperty { "preset" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier vProperty { "v" };
+const juce::String userTagPrefix { "user:" };
+const juce::String programTagPrefix { "program:" };
 
 enum ValueIndex { kDirection, kHeight, kOrbit, kSync, kRoom, kFocus, kMix, kInput, kOutput, kBypass };
 
 bool isValidProgram (int index) { return index >= 0 && index < (int) BNRLPresets::all().size(); }
+
+// The leading decimal integer of a text (0 when there is none); anything too long to be a program
+// index reads as -1 rather than overflowing.
+int leadingInteger (const juce::String& text)
+{
+    const auto t = text.trimStart();
+    const bool negative = t.startsWithChar ('-');
+    const auto digits = t.substring (negative || t.startsWithChar ('+') ? 1 : 0).initialSectionContainingOnly ("0123456789");
+    if (digits.length() > 9)
+        return -1;
+    const int n = digits.getIntValue();
+    return negative ? -n : n;
+}
+
+int programFrom (const juce::var& property)
+{
+    const int n = leadingInteger (property.toString());
+    return isValidProgram (n) ? n : 0;
+}
+
+// A stored number as a double; texts such as "nan" or "inf" give std::nullopt.
+std::optional<double> finiteNumber (const juce::var& property)
+{
+    const double v = property.isString() ? property.toString().getDoubleValue() : (double) property;
+    return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
+}
 } // namespace
 
 BNRLProcessor::BNRLProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, stateType, BNRLParams::createLayout())
+      parameters (*this, nullptr, stateType, BNRLParams::createLayout()),
+      history (*this, 128),
+      midiLearn (parameters)
 {
     for (int i = 0; i < BNRLParams::count; ++i)
         values[i] = parameters.getRawParameterValue (BNRLParams::ids[i]);
     setLatencySamples (0);
+
+    history.tagSource = [this] { return presetTag(); };
+    history.tagSink = [this] (const juce::String& tag) { applyPresetTag (tag); };
 }
 
 BNRLProcessor::~BNRLProcessor() = default;
@@ -40,9 +82,10 @@ bool BNRLProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
            && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
-void BNRLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void BNRLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    midiLearn.processMidi (midi);
 
     const int inputs = getTotalNumInputChannels();
     for (int ch = inputs; ch < getTotalNumOutputChannels(); ++ch)
@@ -97,7 +140,7 @@ juce::AudioProcessorParameter* BNRLProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* BNRLProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PyrelEditor (*this);
 }
 
 int BNRLProcessor::getNumPrograms() { return (int) BNRLPresets::all().size(); }
@@ -111,6 +154,11 @@ void BNRLProcessor::setCurrentProgram (int index)
 {
     if (! isValidProgram (index))
         return;
+    // A host selecting programs from its own thread gets no undo step.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        history.checkpoint();
+
+    const bnrl::UndoHistory::ScopedSuspend quiet (history);
     currentProgram = index;
     userPresetName.clear();
     BNRLPresets::apply (BNRLPresets::all()[(size_t) index], parameters);
@@ -118,6 +166,8 @@ void BNRLProcessor::setCurrentProgram (int index)
 
 void BNRLProcessor::resetToDefaults()
 {
+    history.checkpoint();
+    const bnrl::UndoHistory::ScopedSuspend quiet (history);
     currentProgram = 0;
     userPresetName.clear();
     BNRLPresets::apply (BNRLPresets::all().front(), parameters);
@@ -143,22 +193,29 @@ bool BNRLProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
     if (! xml.getTagName().equalsIgnoreCase (stateType))
         return false;
     const auto tree = juce::ValueTree::fromXml (xml);
+    history.checkpoint();
 
-    for (auto* p : getParameters())
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr || ranged->getParameterID() == "bypass")
-            continue;
-        float target = ranged->getDefaultValue();
-        const auto child = tree.getChildWithProperty ("id", ranged->getParameterID());
-        if (child.isValid() && child.hasProperty ("value"))
-            target = ranged->convertTo0to1 ((float) child.getProperty ("value"));
-        if (std::abs (ranged->getValue() - target) > 1.0e-7f)
-            setParameterInGesture (*ranged, target);
+        const bnrl::UndoHistory::ScopedSuspend quiet (history);
+        for (auto* p : getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            if (ranged == nullptr || ranged->getParameterID() == "bypass")
+                continue;
+            float target = ranged->getDefaultValue();
+            const auto child = tree.getChildWithProperty (idProperty, ranged->getParameterID());
+            if (child.isValid() && child.hasProperty ("value"))
+            {
+                // A value that is not a finite number counts as 0, then the range clamps it.
+                const auto real = finiteNumber (child.getProperty ("value")).value_or (0.0);
+                target = ranged->convertTo0to1 ((float) juce::jlimit (-1.0e30, 1.0e30, real));
+            }
+            if (std::abs (ranged->getValue() - target) > 1.0e-7f)
+                setParameterInGesture (*ranged, target);
+        }
     }
 
-    const int program = tree.getProperty (programProperty, 0);
-    currentProgram = isValidProgram (program) ? program : 0;
+    currentProgram = programFrom (tree.getProperty (programProperty, 0));
     userPresetName = name;
     return true;
 }
@@ -167,6 +224,7 @@ void BNRLProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
     auto state = parameters.copyState();
     state.setProperty (programProperty, currentProgram, nullptr);
+    state.appendChild (writeCompare(), nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, dest);
 }
@@ -178,11 +236,14 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    const int program = tree.getProperty (programProperty, 0);
+    const int program = programFrom (tree.getProperty (programProperty, 0));
     tree.removeProperty (programProperty, nullptr);
+    const auto compare = tree.getChildWithName (compareType);
+    tree.removeChild (compare, nullptr);
+    removeNonFiniteValues (tree);
 
     parameters.replaceState (tree);
-    currentProgram = isValidProgram (program) ? program : 0;
+    currentProgram = program;
 
     for (auto* p : getParameters())
     {
@@ -194,6 +255,157 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
         if (std::abs (ranged->getValue() - normalised) > 1.0e-6f)
             ranged->setValueNotifyingHost (normalised);
     }
+
+    midiLearn.restoreFromState();
+    readCompare (compare);
+    history.clear();
+    otherStacks = {};
+}
+
+void BNRLProcessor::removeNonFiniteValues (juce::ValueTree& state)
+{
+    // A damaged value would otherwise reach the parameters as NaN; without it the tree takes the default.
+    for (auto child : state)
+        if (child.hasProperty ("value") && ! finiteNumber (child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
+}
+
+juce::String BNRLProcessor::presetTag() const
+{
+    return userPresetName.isNotEmpty() ? userTagPrefix + userPresetName : programTagPrefix + juce::String (currentProgram);
+}
+
+void BNRLProcessor::applyPresetTag (const juce::String& tag)
+{
+    if (tag.startsWith (userTagPrefix))
+    {
+        userPresetName = tag.fromFirstOccurrenceOf (userTagPrefix, false, false);
+    }
+    else if (tag.startsWith (programTagPrefix))
+    {
+        userPresetName.clear();
+        currentProgram = programFrom (tag.substring (programTagPrefix.length()));
+    }
+}
+
+BNRLProcessor::Slot BNRLProcessor::getActiveSlot() const
+{
+    const juce::ScopedLock lock (compareLock);
+    return activeSlot;
+}
+
+bnrl::Snapshot BNRLProcessor::getOtherSlot() const
+{
+    const juce::ScopedLock lock (compareLock);
+    return otherSlot;
+}
+
+void BNRLProcessor::selectCompareSlot (Slot slot)
+{
+    if (slot == getActiveSlot())
+        return;
+
+    auto now = history.capture();
+    bnrl::Snapshot incoming;
+    {
+        const juce::ScopedLock lock (compareLock);
+        // The first switch gives the new slot a copy of the live settings.
+        incoming = otherSlot.hasValues() ? otherSlot : now;
+        otherSlot = std::move (now);
+        activeSlot = slot;
+    }
+    std::swap (history.stacks, otherStacks);
+
+    const bnrl::UndoHistory::ScopedSuspend quiet (history);
+    history.apply (incoming);
+}
+
+void BNRLProcessor::copyAToB()
+{
+    auto now = history.capture();
+
+    if (getActiveSlot() == B)
+    {
+        const auto a = getOtherSlot();
+        if (a.hasValues() && a != now)
+        {
+            history.checkpoint();
+            const bnrl::UndoHistory::ScopedSuspend quiet (history);
+            history.apply (a);
+        }
+        return;
+    }
+
+    bnrl::Snapshot old;
+    {
+        const juce::ScopedLock lock (compareLock);
+        old = std::move (otherSlot);
+        otherSlot = now;
+    }
+    // B's former settings become an undo step of B's own history.
+    auto& undo = otherStacks.undo;
+    if (old.hasValues() && old != now)
+    {
+        undo.push_back (std::move (old));
+        if ((int) undo.size() > history.getCapacity())
+            undo.erase (undo.begin());
+    }
+    otherStacks.redo.clear();
+    otherStacks.baseline = std::move (now);
+}
+
+juce::ValueTree BNRLProcessor::writeCompare() const
+{
+    const juce::ScopedLock lock (compareLock);
+    juce::ValueTree compare (compareType);
+    compare.setProperty (activeProperty, activeSlot == B ? "B" : "A", nullptr);
+
+    if (otherSlot.hasValues())
+    {
+        juce::ValueTree other (otherType);
+        other.setProperty (presetProperty, otherSlot.tag, nullptr);
+        const auto& params = getParameters();
+        const auto n = juce::jmin (params.size(), (int) otherSlot.values.size());
+        for (int j = 0; j < n; ++j)
+        {
+            if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[j]))
+            {
+                juce::ValueTree p (valueType);
+                p.setProperty (idProperty, withID->getParameterID(), nullptr);
+                p.setProperty (vProperty, otherSlot.values[(size_t) j], nullptr);
+                other.appendChild (p, nullptr);
+            }
+        }
+        compare.appendChild (other, nullptr);
+    }
+    return compare;
+}
+
+void BNRLProcessor::readCompare (const juce::ValueTree& compare)
+{
+    bnrl::Snapshot stored;
+    const auto other = compare.getChildWithName (otherType);
+    if (other.isValid())
+    {
+        stored.tag = other.getProperty (presetProperty).toString();
+        for (auto* p : getParameters())
+        {
+            float v = p->getDefaultValue();
+            if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            {
+                const auto child = other.getChildWithProperty (idProperty, withID->getParameterID());
+                // Missing or non-numeric values take the default; the rest are clamped into 0..1.
+                if (child.isValid() && child.hasProperty (vProperty))
+                    if (const auto number = finiteNumber (child.getProperty (vProperty)))
+                        v = (float) juce::jlimit (0.0, 1.0, *number);
+            }
+            stored.values.push_back (v);
+        }
+    }
+
+    const juce::ScopedLock lock (compareLock);
+    otherSlot = std::move (stored);
+    activeSlot = compare.getProperty (activeProperty).toString() == "B" ? B : A;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

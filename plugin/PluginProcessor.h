@@ -2,6 +2,8 @@
 
 #include "dsp/GyrelleSettings.h"
 #include "plugin/Parameters.h"
+#include "plugin/UndoHistory.h"
+#include "presets/MidiLearnManager.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The object the host creates: parameters, program list, state, and the audio path.
@@ -12,6 +14,12 @@ public:
     ~BNRLProcessor() override;
 
     static constexpr const char* stateType = "Aurolen";
+
+    enum Slot : int
+    {
+        A = 0,
+        B = 1
+    };
 
     const juce::String getName() const override { return "Gyrelle Aurolen"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -47,13 +55,35 @@ public:
     std::unique_ptr<juce::XmlElement> userPresetXml();
     bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name);
 
+    // Compare slots A and B; each keeps its own settings, preset identity and undo history.
+    juce::String presetTag() const;
+    void applyPresetTag (const juce::String& tag);
+    void selectCompareSlot (Slot slot);
+    void copyAToB();
+    Slot getActiveSlot() const;
+    bnrl::Snapshot getOtherSlot() const;
+    juce::ValueTree writeCompare() const;
+    void readCompare (const juce::ValueTree& compare);
+
+    // Members are constructed in this order; the undo history and MIDI learn need the parameters.
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised);
-
     int currentProgram = 0;
+
+public:
+    bnrl::UndoHistory history;
+    MidiLearnManager midiLearn;
+    Slot activeSlot = A;
+
+private:
+    void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised);
+    static void removeNonFiniteValues (juce::ValueTree& state);
+
+    bnrl::Snapshot otherSlot;
+    bnrl::UndoHistory::Stacks otherStacks;
+    juce::CriticalSection compareLock;
     std::atomic<float>* values[BNRLParams::count] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BNRLProcessor)

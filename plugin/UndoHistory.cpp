@@ -25,8 +25,7 @@ void UndoHistory::parameterGestureChanged (int, bool gestureIsStarting)
 
 bool UndoHistory::isMessageThread()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
+    return juce::MessageManager::existsAndIsCurrentThread();
 }
 
 Snapshot UndoHistory::capture() const
