@@ -1,0 +1,235 @@
+#include "dsp/FirPair.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <immintrin.h>
+ #define BNRL_X86 1
+#endif
+
+#if BNRL_X86 && (defined(__GNUC__) || defined(__clang__))
+ #define BNRL_AVX2_DISPATCH 1
+#endif
+
+namespace bnrl
+{
+namespace
+{
+constexpr int historySlack = 16 * FirPair::maxRun;  // new samples taken before the history slides
+constexpr int readSlack = FirPair::maxRun;          // kernels may read a partial vector past the end
+
+// Generic multi-accumulator form: eight outputs at a time, each with its own running sum,
+// so the additions of neighbouring outputs do not wait on each other.
+void multiAccumulator (const float* hl, const float* hr, int taps, const float* x, int n,
+                       float* outL, float* outR) noexcept
+{
+    constexpr int width = 8;
+    for (int i0 = 0; i0 < n; i0 += width)
+    {
+        float accL[width] = {}, accR[width] = {};
+        const float* xi = x + i0;
+        for (int k = 0; k < taps; ++k)
+        {
+            const float l = hl[k], r = hr[k];
+            const float* p = xi - k;
+            for (int j = 0; j < width; ++j)
+            {
+                accL[j] += l * p[j];
+                accR[j] += r * p[j];
+            }
+        }
+        const int count = std::min (width, n - i0);
+        for (int j = 0; j < count; ++j)
+        {
+            outL[i0 + j] += accL[j];
+            outR[i0 + j] += accR[j];
+        }
+    }
+}
+
+#if BNRL_X86
+// SSE is part of every x86-64 processor: four outputs per register, four registers per ear.
+void sseKernel (const float* hl, const float* hr, int taps, const float* x, int n,
+                float* outL, float* outR) noexcept
+{
+    for (int i0 = 0; i0 < n; i0 += 16)
+    {
+        __m128 l0 = _mm_setzero_ps(), l1 = l0, l2 = l0, l3 = l0;
+        __m128 r0 = l0, r1 = l0, r2 = l0, r3 = l0;
+        const float* xi = x + i0;
+        for (int k = 0; k < taps; ++k)
+        {
+            const __m128 a = _mm_set1_ps (hl[k]), b = _mm_set1_ps (hr[k]);
+            const float* p = xi - k;
+            const __m128 x0 = _mm_loadu_ps (p), x1 = _mm_loadu_ps (p + 4);
+            const __m128 x2 = _mm_loadu_ps (p + 8), x3 = _mm_loadu_ps (p + 12);
+            l0 = _mm_add_ps (l0, _mm_mul_ps (a, x0));
+            l1 = _mm_add_ps (l1, _mm_mul_ps (a, x1));
+            l2 = _mm_add_ps (l2, _mm_mul_ps (a, x2));
+            l3 = _mm_add_ps (l3, _mm_mul_ps (a, x3));
+            r0 = _mm_add_ps (r0, _mm_mul_ps (b, x0));
+            r1 = _mm_add_ps (r1, _mm_mul_ps (b, x1));
+            r2 = _mm_add_ps (r2, _mm_mul_ps (b, x2));
+            r3 = _mm_add_ps (r3, _mm_mul_ps (b, x3));
+        }
+        alignas (16) float bufL[16], bufR[16];
+        _mm_store_ps (bufL, l0); _mm_store_ps (bufL + 4, l1); _mm_store_ps (bufL + 8, l2); _mm_store_ps (bufL + 12, l3);
+        _mm_store_ps (bufR, r0); _mm_store_ps (bufR + 4, r1); _mm_store_ps (bufR + 8, r2); _mm_store_ps (bufR + 12, r3);
+        const int count = std::min (16, n - i0);
+        for (int j = 0; j < count; ++j)
+        {
+            outL[i0 + j] += bufL[j];
+            outR[i0 + j] += bufR[j];
+        }
+    }
+}
+#endif
+
+#if BNRL_AVX2_DISPATCH
+// V registers of eight outputs per ear; with V = 4 a whole hop is done in one pass over the taps.
+template <size_t V>
+__attribute__ ((target ("avx2,fma"))) void avx2Pass (const float* hl, const float* hr, int taps,
+                                                    const float* x, int count, float* outL, float* outR) noexcept
+{
+    __m256 accL[V], accR[V];
+    for (size_t v = 0; v < V; ++v)
+        accL[v] = accR[v] = _mm256_setzero_ps();
+    for (int k = 0; k < taps; ++k)
+    {
+        const __m256 a = _mm256_broadcast_ss (hl + k), b = _mm256_broadcast_ss (hr + k);
+        const float* p = x - k;
+        for (size_t v = 0; v < V; ++v)
+        {
+            const __m256 xv = _mm256_loadu_ps (p + 8 * v);
+            accL[v] = _mm256_fmadd_ps (a, xv, accL[v]);
+            accR[v] = _mm256_fmadd_ps (b, xv, accR[v]);
+        }
+    }
+    alignas (32) float bufL[8 * V], bufR[8 * V];
+    for (size_t v = 0; v < V; ++v)
+    {
+        _mm256_store_ps (bufL + 8 * v, accL[v]);
+        _mm256_store_ps (bufR + 8 * v, accR[v]);
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        outL[j] += bufL[j];
+        outR[j] += bufR[j];
+    }
+}
+
+__attribute__ ((target ("avx2,fma"))) void avx2Kernel (const float* hl, const float* hr, int taps,
+                                                      const float* x, int n, float* outL, float* outR) noexcept
+{
+    for (int i0 = 0; i0 < n; i0 += 32)
+    {
+        const int count = std::min (32, n - i0);
+        const float* xi = x + i0;
+        switch ((count + 7) / 8)
+        {
+            case 1: avx2Pass<1> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
+            case 2: avx2Pass<2> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
+            case 3: avx2Pass<3> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
+            default: avx2Pass<4> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
+        }
+    }
+}
+
+bool hasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+#endif
+
+FirPair::Kernel chooseKernel() noexcept
+{
+#if BNRL_AVX2_DISPATCH
+    if (hasAvx2())
+        return avx2Kernel;
+#endif
+#if BNRL_X86
+    return sseKernel;
+#else
+    return multiAccumulator;
+#endif
+}
+
+// Chosen during static initialisation, never on the audio thread.
+const FirPair::Kernel kernelInUse = chooseKernel();
+} // namespace
+
+void FirPair::prepare (int maxTaps)
+{
+    const int longest = std::max (1, maxTaps);
+    capacity = longest - 1 + historySlack;
+    history.assign ((size_t) (capacity + readSlack), 0.0f);
+    tapsL = tapsR = nullptr;
+    taps = 0;
+    writePos = 0;
+}
+
+void FirPair::assign (const float* left, const float* right, int tapCount) noexcept
+{
+    tapsL = left;
+    tapsR = right;
+    taps = std::clamp (tapCount, 0, capacity + 1 - historySlack);
+    clear();
+}
+
+void FirPair::clear() noexcept
+{
+    std::fill (history.begin(), history.end(), 0.0f);
+    writePos = std::max (0, taps - 1);
+}
+
+void FirPair::process (const float* in, int n, float* outL, float* outR) noexcept
+{
+    if (taps <= 0 || n <= 0)
+        return;
+    n = std::min (n, maxRun);
+    if (writePos + n > capacity)
+    {
+        // Slide the last taps - 1 samples back to the front.
+        std::memmove (history.data(), history.data() + writePos - (taps - 1), sizeof (float) * (size_t) (taps - 1));
+        writePos = taps - 1;
+    }
+    float* x = history.data() + writePos;
+    std::memcpy (x, in, sizeof (float) * (size_t) n);
+    kernelInUse (tapsL, tapsR, taps, x, n, outL, outR);
+    writePos += n;
+}
+
+FirPair::Kernel FirPair::bestKernel() noexcept { return kernelInUse; }
+
+void FirPair::directForm (const float* hl, const float* hr, int tapCount, const float* x, int n,
+                          float* outL, float* outR) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        for (int k = 0; k < tapCount; ++k)
+        {
+            l += hl[k] * x[i - k];
+            r += hr[k] * x[i - k];
+        }
+        outL[i] += l;
+        outR[i] += r;
+    }
+}
+
+std::vector<FirPair::Kernel> FirPair::availableKernels()
+{
+    std::vector<Kernel> kernels { multiAccumulator };
+#if BNRL_X86
+    kernels.push_back (sseKernel);
+#endif
+#if BNRL_AVX2_DISPATCH
+    if (hasAvx2())
+        kernels.push_back (avx2Kernel);
+#endif
+    return kernels;
+}
+} // namespace bnrl

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "dsp/GyrelleSettings.h"
+#include "dsp/HrirBank.h"
+#include "dsp/LevelFollower.h"
+#include "dsp/Room.h"
+#include "dsp/Speakers.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <vector>
+
+// The whole audio path: input clean-up and fold-down with loudness compensation, virtual
+// speakers at a direction that can orbit round the head, a small room, a crossfade against
+// plain panning, output gain, a limiter, a latency-aligned dry/wet mix and a click-free bypass.
+class GyrelleEngine
+{
+public:
+    static constexpr int hopLength = bnrl::Speakers::hopLength;
+    static constexpr float outputCeiling = 0.8912509f; // -1 dBFS
+
+    // Loads the built-in data set.
+    GyrelleEngine();
+    // Loads the given data blob instead (null or empty leaves the engine without data).
+    GyrelleEngine (const void* blob, size_t size);
+    ~GyrelleEngine();
+
+    // Preparation thread, audio stopped.
+    void prepare (double sampleRate, int maxBlockSize, int numInputChannels);
+    void reset();
+    // Audio thread: processes channels 0 and 1 in place.
+    void process (juce::AudioBuffer<float>& buffer, const GyrelleSettings& settings) noexcept;
+
+    int latencySamples() const noexcept { return latency; }
+    bool isReady() const noexcept { return ready; }
+
+    // Published for the editor: positions are read, peaks taken by exchanging with 0.
+    std::atomic<float> displayAzimuth { 0.0f }, displayElevation { 0.0f };
+    std::atomic<float> inputPeakL { 0.0f }, inputPeakR { 0.0f };
+    std::atomic<float> outputPeakL { 0.0f }, outputPeakR { 0.0f };
+
+    // Read-only views of the moving parts, for inspection.
+    struct Motion
+    {
+        bool placed = false;
+        double orbitAngle = 0.0, orbitPhase = 0.0;
+        float smoothedDirection = 0.0f, smoothedHeight = 0.0f;
+        float panGainL = 1.0f, panGainR = 1.0f, panTargetL = 1.0f, panTargetR = 1.0f;
+        int hopPos = 0;
+    };
+    Motion motion() const noexcept;
+    const bnrl::Speakers& speakers() const noexcept { return speakerTable; }
+    const bnrl::Room& room() const noexcept { return roomStage; }
+    const bnrl::HrirBank& hrirBank() const noexcept { return bank; }
+    float compensationDb() const noexcept { return compensation.getCurrentValue(); }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Delay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
+
+    static bnrl::HrirBank loadedBank (const void* blob, size_t size);
+    void buildFilters();
+    void prepareProcessors();
+
+    void runBlock (float* x0, float* x1, int n, const GyrelleSettings& settings, double ppqStart) noexcept;
+    void setTargets (const GyrelleSettings& settings) noexcept;
+    void snapToTargets() noexcept;
+    void cleanInput (float* x0, float* x1, int n) noexcept;
+    void foldDown (float* x0, float* x1, int n) noexcept;
+    float nextCompensationDb (float left, float right, float mono) noexcept;
+    void runHops (int n, const GyrelleSettings& settings, double ppqStart, double beatsPerSample) noexcept;
+    void focusStage (int n) noexcept;
+    void limit (int n) noexcept;
+    void mixAndBypass (float* x0, float* x1, int n) noexcept;
+
+    void beginHop (const GyrelleSettings& settings, double ppqAtHopEnd) noexcept;
+    double orbitTarget (const GyrelleSettings& settings, double ppqAtHopEnd, double& increment) noexcept;
+    void place (float azimuth, float elevation, bool jump) noexcept;
+    void endHop() noexcept;
+
+    bnrl::HrirBank bank;
+    bnrl::Speakers speakerTable;
+    std::vector<const float*> firTaps; // 2d left, 2d + 1 right
+    std::vector<int> firLengths;
+    double filtersRate = 0.0;
+    int maxTaps = 0;
+
+    double sampleRate = 48000.0;
+    int numInputs = 2;
+    int maxBlock = 512;
+    int latency = 0;
+    bool ready = false;
+
+    int hopPos = 0;
+    bool placed = false;
+    double orbitAngle = 0.0, orbitPhase = 0.0;
+    float smoothedDirection = 0.0f, smoothedHeight = 0.0f;
+    float panGainL = 1.0f, panGainR = 1.0f, panTargetL = 1.0f, panTargetR = 1.0f;
+
+    bnrl::LevelFollower inputFollower, monoFollower;
+    Smoother compensation;
+    int compensationSteps = 0;
+    bool compensationSet = false;
+
+    Smoother roomAmount, roomNorm, shelfDepth, focusAmount, mixAmount, activeAmount, dryOutGain;
+
+    juce::dsp::Gain<float> inputGain, outputGain;
+    juce::dsp::Compressor<float> limiter;
+    juce::dsp::FirstOrderTPTFilter<float> shelfFilter, monoDcFilter, outDcFilter;
+    Delay panDelay, dryDelay, rawDelay;
+
+    bnrl::Room roomStage;
+
+    juce::AudioBuffer<float> rawCopy, gainedCopy, wet, pan;
+    std::vector<float> monoComp, shaped;
+    int outSnapCount = 0;
+    bool snapSmoothers = true;
+
+    JUCE_DECLARE_NON_COPYABLE (GyrelleEngine)
+};

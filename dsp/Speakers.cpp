@@ -1,0 +1,104 @@
+#include "dsp/Speakers.h"
+
+#include <algorithm>
+
+namespace bnrl
+{
+Speakers::Speakers()
+{
+    for (int i = 0; i < maxSlots; ++i)
+        freeFirs[(size_t) i] = maxSlots - 1 - i;
+    freeCount = maxSlots;
+}
+
+void Speakers::prepare (int maxTaps)
+{
+    for (auto& f : pool)
+        f.prepare (maxTaps);
+    slotCount = 0;
+    slots.fill ({});
+    for (int i = 0; i < maxSlots; ++i)
+        freeFirs[(size_t) i] = maxSlots - 1 - i;
+    freeCount = maxSlots;
+}
+
+void Speakers::reset() noexcept
+{
+    for (int i = 0; i < slotCount; ++i)
+    {
+        auto& s = slots[(size_t) i];
+        pool[(size_t) s.fir].clear();
+        freeFirs[(size_t) freeCount++] = s.fir;
+        s = {};
+    }
+    slotCount = 0;
+}
+
+void Speakers::clearTargets() noexcept
+{
+    for (int i = 0; i < slotCount; ++i)
+        slots[(size_t) i].target = 0.0f;
+}
+
+bool Speakers::setTarget (int dir, float weight) noexcept
+{
+    for (int i = 0; i < slotCount; ++i)
+    {
+        if (slots[(size_t) i].dir == dir)
+        {
+            slots[(size_t) i].target = weight;
+            return true;
+        }
+    }
+    if (slotCount >= maxSlots || freeCount <= 0 || dir < 0 || dir >= bank.directions)
+        return false;
+
+    const int fir = freeFirs[(size_t) --freeCount];
+    pool[(size_t) fir].assign (bank.taps[2 * dir], bank.taps[2 * dir + 1], bank.lengths[dir]);
+    slots[(size_t) slotCount++] = { dir, 0.0f, weight, 0, fir };
+    return true;
+}
+
+void Speakers::jumpToTargets() noexcept
+{
+    for (int i = 0; i < slotCount; ++i)
+        slots[(size_t) i].gain = slots[(size_t) i].target;
+}
+
+void Speakers::render (const float* s, int n, int hopPos, float* outL, float* outR) noexcept
+{
+    n = std::min (n, hopLength - hopPos);
+    for (int i = 0; i < slotCount; ++i)
+    {
+        const auto& slot = slots[(size_t) i];
+        const float step = slot.target - slot.gain;
+        for (int j = 0; j < n; ++j)
+            speakerIn[j] = (slot.gain + step * (float) (hopPos + j + 1) * 0.03125f) * s[j];
+        pool[(size_t) slot.fir].process (speakerIn, n, outL, outR);
+    }
+}
+
+void Speakers::endHop (int maxTaps) noexcept
+{
+    int kept = 0;
+    for (int i = 0; i < slotCount; ++i)
+    {
+        auto slot = slots[(size_t) i];
+        const int silence = (slot.gain == 0.0f && slot.target == 0.0f) ? slot.silent + hopLength : 0;
+        if (silence < maxTaps)
+        {
+            slot.gain = slot.target;
+            slot.silent = silence;
+            slots[(size_t) kept++] = slot;
+        }
+        else
+        {
+            pool[(size_t) slot.fir].clear();
+            freeFirs[(size_t) freeCount++] = slot.fir;
+        }
+    }
+    for (int i = kept; i < slotCount; ++i)
+        slots[(size_t) i] = {};
+    slotCount = kept;
+}
+} // namespace bnrl
