@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# jalv hosts the built LV2 on a JACK dummy server: the plug-in's ports appear, a click track
+# goes in, and audio comes out on both sides. Parameters are given as jalv's -c settings.
+# Usage: jalv_run.sh PATH/TO/GyrelleAurolen.lv2
+set -u
+BUNDLE=$1
+URI=https://orvane.audio/plugins/aurolen
+LV2_DIR=$(cd "$(dirname "$BUNDLE")" && pwd)
+T=$(mktemp -d)
+export JACK_DEFAULT_SERVER="aurolen-jalv-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1
+CLIENT=aurolen
+pids=()
+
+stop() {
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    kill -9 "$1" 2>/dev/null
+}
+# Clients first, the server last.
+cleanup() {
+    exec 3>&- 2>/dev/null
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        stop "${pids[$i]}"
+    done
+    wait 2>/dev/null
+    rm -rf "$T"
+}
+trap cleanup EXIT
+die() { echo "FAIL: $*"; for f in "$T"/*.log; do echo "--- $f"; tail -20 "$f"; done; exit 1; }
+
+# wait_for SECONDS COMMAND... : polls until the command succeeds.
+wait_for() {
+    local limit=$(($1 * 10)); shift
+    for ((i = 0; i < limit; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+has_port() { jack_lsp 2>/dev/null | grep -qx "$1"; }
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$T/jackd.log" 2>&1 &
+pids+=($!)
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || die "the JACK dummy server did not start"
+
+# jalv reads commands from stdin and stops when it closes: hold a pipe open until the end.
+mkfifo "$T/stdin"
+LV2_PATH=$LV2_DIR timeout 60 jalv -x -n "$CLIENT" -c aurolen_room=0 -c aurolen_mix=1 "$URI" <"$T/stdin" >"$T/jalv.log" 2>&1 &
+pids+=($!)
+exec 3>"$T/stdin"
+wait_for 15 has_port "$CLIENT:audio_out_2" || die "jalv did not bring up the plug-in's ports"
+for port in audio_in_1 audio_in_2 audio_out_1; do
+    has_port "$CLIENT:$port" || die "no port $CLIENT:$port"
+done
+
+jack_metro -n metro -b 600 -f 880 -A 0.5 -D 40 >"$T/metro.log" 2>&1 &
+pids+=($!)
+wait_for 10 has_port "metro:600_bpm" || die "the click source did not start"
+jack_connect metro:600_bpm "$CLIENT:audio_in_1" || die "cannot connect the click to the left input"
+jack_connect metro:600_bpm "$CLIENT:audio_in_2" || die "cannot connect the click to the right input"
+
+timeout 20 jack_rec -f "$T/out.wav" -d 2 -b 16 "$CLIENT:audio_out_1" "$CLIENT:audio_out_2" >"$T/rec.log" 2>&1 \
+    || die "recording the plug-in's output failed"
+kill -0 "${pids[1]}" 2>/dev/null || die "jalv stopped while running"
+
+for channel in 1 2; do
+    peak=$(sox "$T/out.wav" -n remix $channel stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+    awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }' || die "output channel $channel is silent (peak $peak)"
+    echo "channel $channel peak $peak"
+done
+echo "jalv_run: jalv ran $URI on a JACK dummy server and it passed audio on both sides"

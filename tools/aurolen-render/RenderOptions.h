@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <utility>
+#include <vector>
+
+// The command line of aurolen-render, parsed and checked for syntax. Parameter texts are kept
+// as typed; RenderParameterText checks them against the processor's own parameters.
+class RenderOptions
+{
+public:
+    // Parses the arguments after the program name. On failure returns false and sets error to
+    // one sentence for the user.
+    bool parse (const juce::StringArray& args, juce::String& error);
+
+    static juce::String usage();
+
+    juce::String input, output;
+    std::vector<std::pair<juce::String, juce::String>> parameterTexts; // parameter ID, text
+    juce::String presetName;
+    juce::String presetFile;
+
+    double bpm = 120.0;
+    int numerator = 4, denominator = 4;
+    bool playing = false;
+    double startPpq = 0.0;
+
+    int blockSize = 512;
+    bool floatOutput = false;
+    bool help = false;
+
+    static constexpr int maxBlockSize = 65536;
+
+private:
+    bool takeOption (const juce::String& name, const juce::String* value, bool& usedValue, juce::String& error);
+};
