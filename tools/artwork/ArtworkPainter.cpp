@@ -117,7 +117,7 @@ juce::Image ArtworkPainter::scene (float pixelScale)
     drawOrbitLines (g);
     drawStars (g);
     drawKnobWells (g);
-    drawRingLight (g, ringCentre, 0.55f);
+    drawRingLight (g, ringCentre, 0.9f);
     return image;
 }
 
@@ -127,7 +127,7 @@ juce::Image ArtworkPainter::ring (float pixelScale)
     juce::Graphics g (image);
     g.fillAll (juce::Colours::black);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
-    drawRingLight (g, { 110.0f, 110.0f }, 0.75f);
+    drawRingLight (g, { 110.0f, 110.0f }, 0.6f);
     return image;
 }
 

@@ -1,36 +1,50 @@
 #include "GlyphOutlines.h"
 
-juce::Path GlyphOutlines::set (const juce::Typeface::Ptr& face, const juce::String& text, float height, float kerning)
+juce::GlyphArrangement GlyphOutlines::set (const juce::Typeface::Ptr& face, const juce::String& text, float height,
+                                           float kerning)
 {
     juce::Font font (face);
     font.setHeight (height);
     font.setExtraKerningFactor (kerning);
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs;
+}
+
+juce::Path GlyphOutlines::outline (juce::GlyphArrangement glyphs)
+{
     juce::Path path;
     glyphs.createPath (path);
     return path;
 }
 
 juce::Path GlyphOutlines::word (const juce::Typeface::Ptr& face, const juce::String& text, float capHeight,
-                                float baseline, float inkWidth, float centreX)
+                                float baseline, float centreX, int anchorIndex, float anchorX)
 {
     // The height of a flat capital gives the font height for the wanted cap height.
-    const auto probe = set (face, "H", 100.0f, 0.0f).getBounds();
+    const auto probe = outline (set (face, "H", 100.0f, 0.0f)).getBounds();
     const float height = 100.0f * capHeight / probe.getHeight();
 
-    // Kerning widens the word monotonically: bisect for the wanted ink width.
+    // Where the anchor letter's ink starts once the word is centred; it moves left as the
+    // spacing widens, so bisect the spacing.
+    auto anchorLeft = [&] (float kerning)
+    {
+        auto glyphs = set (face, text, height, kerning);
+        const auto ink = outline (glyphs).getBounds();
+        juce::Path letter;
+        glyphs.getGlyph (anchorIndex).createPath (letter);
+        return letter.getBounds().getX() + centreX - ink.getCentreX();
+    };
     float lo = -0.1f, hi = 0.6f;
     for (int i = 0; i < 40; ++i)
     {
         const float mid = 0.5f * (lo + hi);
-        (set (face, text, height, mid).getBounds().getWidth() < inkWidth ? lo : hi) = mid;
+        (anchorLeft (mid) > anchorX ? lo : hi) = mid;
     }
-    auto path = set (face, text, height, 0.5f * (lo + hi));
+    auto path = outline (set (face, text, height, 0.5f * (lo + hi)));
 
-    // The baseline sits at y 0 in a glyph arrangement line starting at the ascent; find it
-    // from the capital H set the same way.
-    const auto h = set (face, "H", height, 0.0f).getBounds();
+    // The arrangement's baseline is y 0; the capital H's bottom marks it exactly.
+    const auto h = outline (set (face, "H", height, 0.0f)).getBounds();
     const auto ink = path.getBounds();
     path.applyTransform (juce::AffineTransform::translation (centreX - ink.getCentreX(), baseline - h.getBottom()));
     return path;

@@ -74,7 +74,7 @@ int main (int argc, char** argv)
     ok &= write (ArtworkPainter::ring (2.0f), resources.getChildFile ("ring@2x.jpg"), jpeg);
     ok &= write (ArtworkPainter::wordmark (bold, 40), resources.getChildFile ("orvane-wordmark-white.png"), png);
 
-    const auto glyphs = GlyphOutlines::word (bold, "GYRELLE", 35.0f, 56.0f, 274.0f, 180.0f);
+    const auto glyphs = GlyphOutlines::word (bold, "GYRELLE", 35.0f, 56.0f, 180.0f, 2, 146.75f);
     std::cout << "glyph ink bounds: " << glyphs.getBounds().toString() << "\n";
     ok &= glyphHeader.replaceWithText (header (GlyphOutlines::toSvg (glyphs)));
 

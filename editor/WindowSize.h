@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <juce_data_structures/juce_data_structures.h>
+
+// The editor's scale kept per user in a small properties file under the key "windowScale".
+namespace windowsize
+{
+juce::PropertiesFile::Options options (const juce::String& name);
+// 1.0 when the file or value is missing or not finite; otherwise clamped to 0.75 .. 2.0.
+float load (const juce::String& name);
+void save (const juce::String& name, float scale);
+// The value as stored: clamped, four decimals.
+juce::String text (float scale);
+float clampScale (float scale);
+
+inline constexpr std::array<float, 5> scales { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+} // namespace windowsize
