@@ -1,0 +1,161 @@
+#pragma once
+
+#include "editor/LogoView.h"
+#include "editor/NoticesOverlay.h"
+#include "editor/PositionView.h"
+#include "editor/SceneArt.h"
+#include "kit/DarkKey.h"
+#include "kit/EngageKey.h"
+#include "kit/Finish.h"
+#include "kit/FootKey.h"
+#include "kit/KitFonts.h"
+#include "kit/LedMeter.h"
+#include "kit/LookAndFeel.h"
+#include "kit/PresetField.h"
+#include "kit/RoomKnob.h"
+#include "plugin/PluginProcessor.h"
+#include <atomic>
+#include <functional>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#if __has_include("update/UpdateChecker.h")
+ #include "update/UpdateChecker.h"
+ #define AUROLEN_EDITOR_HAS_UPDATES 1
+#else
+ #define AUROLEN_EDITOR_HAS_UPDATES 0
+#endif
+
+// The plug-in window: a fixed 960 x 600 canvas scaled as a whole, kept in step with the
+// processor by one timer that slows to 4 Hz when nothing moves or sounds.
+class PyrelEditor : public juce::AudioProcessorEditor,
+                    public juce::Timer,
+                    private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit PyrelEditor (BNRLProcessor&);
+    ~PyrelEditor() override;
+
+    // The canvas that holds every visible widget.
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (PyrelEditor& owner);
+        void paint (juce::Graphics&) override;
+        pyrel::Layout layout() const;
+
+        PyrelEditor& editor;
+        std::unique_ptr<motion::LogoView> logo;
+    };
+
+    // One-shot timer that stops itself and calls back once.
+    class SaveSize : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+        std::function<void()> callback;
+    };
+
+    struct ChooserRequest
+    {
+        juce::String title;
+        int flags = 0;
+        juce::String patterns;
+        juce::File initial;
+    };
+
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void refreshKeys();
+    void updateMotion();
+    void updateTimer();
+    void setScale (float s);
+    bool sizeFits (float s) const;
+    // Whether a window of scale s fits a display's user area (with room for a title bar).
+    static bool fitsArea (juce::Rectangle<int> userArea, float s);
+    juce::String presetName() const;
+    int timerRate() const;
+
+    // Header keys and menus.
+    void headerKeyClicked (const juce::String& name);
+    void showPresetMenu (bool withMainItems, juce::Component& anchor);
+    juce::PopupMenu buildMainMenu (bool withMainItems);
+    void chooseMainItem (int id);
+    juce::PopupMenu::Options menuOptions (juce::Component& anchor);
+    void stepPreset (int delta);
+    void showSettingsMenu();
+    juce::PopupMenu buildSettingsMenu();
+    void chooseSettingsItem (int id);
+    void showLearnMenu (const juce::String& parameterId);
+    juce::PopupMenu learnMenuFor (const juce::String& parameterId) const;
+    void learnChosen (const juce::String& parameterId, int id);
+    void launchSaveChooser();
+    void launchLoadChooser();
+    void launchChooser (const ChooserRequest&, std::function<void (const juce::File&)> onChosen);
+    bool savePresetFile (const juce::File&);
+    bool loadPresetFile (const juce::File&);
+    void showMessage (const juce::String& title, const juce::String& message);
+    void showAbout();
+    void cancelLearning();
+
+    static constexpr pyrelkit::Finish finish = pyrelkit::Finish::pearl;
+    static constexpr const char* settingsName = "Aurolen";
+    static constexpr int canvasWidth = 960, canvasHeight = 600;
+
+    BNRLProcessor& processor;
+    pyrel::Fonts fonts;
+    pyrelkit::KitFonts kitFonts;
+    std::unique_ptr<pyrel::LookAndFeel> lookAndFeel;
+    juce::Image wordmark;
+    SceneArt art;
+    Content content;
+    PositionView position;
+    std::unique_ptr<bnrlkit::RoomKnob> orbit, direction, height, room, focus, mix;
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> attachments;
+    pyrel::DarkKey menuKey, saveKey, previousKey, nextKey, aKey, bKey, copyKey, undoKey, redoKey, settingsKey, helpKey;
+    pyrel::PresetField presetField;
+    pyrel::LedMeter inMeter, outMeter;
+    pyrel::EngageKey engage;
+    bnrlkit::FootKey sync;
+    juce::TooltipWindow tooltips;
+    juce::AudioProcessorParameter* bypass = nullptr;
+    std::atomic<bool> knobsDirty { true };
+    juce::String learnTarget;
+    float motionLevel = 0.0f, ringLevel = 0.0f, dotLevel = 0.0f;
+    double lastTickMs = 0.0, quietSeconds = 0.0, lastMeterMs = 0.0;
+    bool idle = false, meterTurn = true;
+    float inL = 0.0f, inR = 0.0f, outL = 0.0f, outR = 0.0f;
+    SaveSize saveSize;
+    bool ready = false;
+    orvanenotices::Overlay notices;
+#if AUROLEN_EDITOR_HAS_UPDATES
+    orvane::update::UpdateChecker updates;
+#endif
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Array<juce::File> userPresetFiles;
+
+    std::array<bnrlkit::RoomKnob*, 6> knobs() const;
+    std::array<pyrel::DarkKey*, 11> headerKeys();
+
+private:
+    void parameterValueChanged (int, float) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    void makeKnob (std::unique_ptr<bnrlkit::RoomKnob>& slot, const char* parameterId, pyrelkit::KnobSize size,
+                   const juce::String& label, float diameter, juce::Point<int> centre, const juce::String& tooltip);
+    void setKnobTexts();
+    void placeHeader();
+    void toggle (juce::AudioProcessorParameter* parameter);
+    void learnStateChanged();
+    void takePeaks();
+    void writeProbe();
+
+    juce::File probeFile;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PyrelEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyrelEditor)
+};
