@@ -3,3 +3,8 @@ set(AUROLEN_UPDATE_HOST "updates.orvane.audio" CACHE STRING "Host serving /updat
 set(AUROLEN_MANUAL_URL "https://orvane.audio/aurolen/manual" CACHE STRING "Manual page opened by Help")
 set(AUROLEN_WEB_URL "https://orvane.audio" CACHE STRING "The maker's web address")
 set(AUROLEN_LV2_URI "https://orvane.audio/plugins/aurolen" CACHE STRING "LV2 plug-in URI")
+# Ed25519 public key (64 hex digits) that update lists must be signed with; the matching
+# secret key stays with the maker (tools/update-sign makes and uses it).
+set(AUROLEN_UPDATE_PUBLIC_KEY "c961db9bddb758306be0eadb88a8bbbdf05d0255f40b0a36d86e8ec93949c294"
+    CACHE STRING "Public key of the update list signer, hex")
+add_compile_definitions(AUROLEN_UPDATE_PUBLIC_KEY="${AUROLEN_UPDATE_PUBLIC_KEY}")
