@@ -67,12 +67,15 @@ BNRLProcessor::BNRLProcessor()
 
 BNRLProcessor::~BNRLProcessor() = default;
 
-void BNRLProcessor::prepareToPlay (double, int)
+void BNRLProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    engine.prepare (sampleRate, maximumBlockSize, getTotalNumInputChannels() >= 2 ? 2 : 1);
+    setLatencySamples (engine.latencySamples());
 }
 
 void BNRLProcessor::releaseResources()
 {
+    engine.reset();
 }
 
 bool BNRLProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -95,9 +98,7 @@ void BNRLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (auto* head = getPlayHead())
         applyPlayHead (head->getPosition(), settings);
 
-    // Until the binaural engine is in place the signal passes through; a mono input feeds both sides.
-    if (inputs == 1 && buffer.getNumChannels() > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+    engine.process (buffer, settings);
 }
 
 GyrelleSettings BNRLProcessor::readSettings() const

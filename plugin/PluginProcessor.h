@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/GyrelleSettings.h"
+#include "dsp/GyrelleEngine.h"
 #include "plugin/Parameters.h"
 #include "plugin/UndoHistory.h"
 #include "presets/MidiLearnManager.h"
@@ -68,6 +69,7 @@ public:
     // Members are constructed in this order; the undo history and MIDI learn need the parameters.
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
+    GyrelleEngine engine;
 
 private:
     int currentProgram = 0;
