@@ -11,6 +11,7 @@ namespace
 constexpr float degToRad = 0.017453292f;
 constexpr float dbToExp = 0.115129255f; // ln(10) / 20
 constexpr float halfPi = 1.5707963f;
+constexpr float inputLimit = 1.0e6f;
 
 float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 double finiteOr (double value, double fallback) noexcept { return std::isfinite (value) ? value : fallback; }
@@ -302,6 +303,11 @@ void GyrelleEngine::cleanInput (float* x0, float* x1, int n) noexcept
     }
     rawCopy.copyFrom (0, 0, x0, n);
     rawCopy.copyFrom (1, 0, x1, n);
+
+    // Finite but absurd samples (far beyond any audio) would overflow the filter states into
+    // infinities they never leave; the processed path sees them at +120 dBFS instead.
+    juce::FloatVectorOperations::clip (x0, x0, -inputLimit, inputLimit, n);
+    juce::FloatVectorOperations::clip (x1, x1, -inputLimit, inputLimit, n);
 }
 
 void GyrelleEngine::foldDown (float* x0, float* x1, int n) noexcept

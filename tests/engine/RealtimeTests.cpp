@@ -1,0 +1,187 @@
+#include "engine/EngineTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every allocation and release in this program passes through here. While a thread has
+// `watching` set, each one is counted against that thread: the audio path must make none.
+namespace
+{
+thread_local bool watching = false;
+std::atomic<long> watchedCalls { 0 };
+
+void note() noexcept
+{
+    if (watching)
+        watchedCalls.fetch_add (1, std::memory_order_relaxed);
+}
+
+void* allocate (std::size_t size)
+{
+    note();
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t align)
+{
+    note();
+    const auto a = std::max<std::size_t> ((std::size_t) align, sizeof (void*));
+    void* p = nullptr;
+    if (posix_memalign (&p, a, size == 0 ? 1 : size) != 0)
+        throw std::bad_alloc();
+    return p;
+}
+
+void release (void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    note();
+    std::free (p);
+}
+
+// Counts what one stretch of code allocates or frees on this thread.
+struct Watch
+{
+    long before = watchedCalls.load();
+    Watch() { watching = true; }
+    ~Watch() { watching = false; }
+    long calls() const { return watchedCalls.load() - before; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+
+using namespace enginetest;
+
+TEST (EngineRealtime, TheWatchSeesAllocations)
+{
+    Watch watch;
+    auto* p = new std::vector<float> (100);
+    delete p;
+    EXPECT_GE (watch.calls(), 4);
+}
+
+TEST (EngineRealtime, ProcessingNeverAllocatesOrFreesAcrossExtremesMotionRoomAndBlockSizes)
+{
+    auto engine = preparedEngine (rate, 512, 2);
+    if (engine == nullptr)
+        GTEST_SKIP() << "the built-in data set is not available";
+
+    // Settings that move everything: extremes of every parameter, orbit lengths, sync on and off,
+    // the room switching on and off, bypass and mix flipping.
+    std::vector<GyrelleSettings> settings;
+    for (int i = 0; i < 24; ++i)
+    {
+        GyrelleSettings s;
+        s.direction = (i % 3 == 0) ? -180.0f : (i % 3 == 1 ? 180.0f : 37.0f * (float) i);
+        s.height = (i % 2 == 0) ? -40.0f : 90.0f;
+        s.orbit = i % 7;
+        s.sync = (i % 4) < 2;
+        s.room = (i / 4) % 2 == 0 ? 0.0f : 1.0f;
+        s.focus = (float) (i % 3) * 0.5f;
+        s.mix = (i % 5 == 0) ? 0.0f : 1.0f;
+        s.inputDb = (i % 2 == 0) ? -24.0f : 24.0f;
+        s.outputDb = (i % 3 == 0) ? -24.0f : 24.0f;
+        s.bypass = i % 6 == 5;
+        s.playing = i % 2 == 0;
+        s.bpm = (i % 4 == 0) ? 0.0 : 40.0 + 10.0 * i;
+        s.ppq = 3.3 * i;
+        s.quarterNotesPerBar = (i % 3) + 2.0;
+        settings.push_back (s);
+    }
+
+    const int sizes[] = { 1, 31, 32, 33, 512, 2000, 4096 };
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::Random random (99);
+    long calls = 0;
+    int blocks = 0;
+    for (int round = 0; round < 6; ++round)
+    {
+        for (const auto& s : settings)
+        {
+            for (int size : sizes)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < size; ++i)
+                        buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
+                Watch watch;
+                engine->process (view, s);
+                calls += watch.calls();
+                ++blocks;
+            }
+        }
+        if (round == 2)
+            engine->reset(); // as the host's release between runs
+    }
+    EXPECT_EQ (calls, 0) << "over " << blocks << " blocks";
+}
+
+#include "plugin/PluginProcessor.h"
+
+TEST (ProcessorRealtime, ProcessBlockReportsTheLatencyAndNeverAllocates)
+{
+    BNRLProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    if (! processor.engine.isReady())
+        GTEST_SKIP() << "the built-in data set is not available";
+    EXPECT_EQ (processor.getLatencySamples(), processor.engine.latencySamples());
+    EXPECT_EQ (processor.getLatencySamples(), 83);
+
+    auto set = [&] (const char* id, float normalised) { processor.parameters.getParameter (id)->setValueNotifyingHost (normalised); };
+    juce::AudioBuffer<float> buffer (2, 2048);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    long calls = 0;
+    const int sizes[] = { 1, 31, 32, 33, 512, 2048 };
+    for (int round = 0; round < 40; ++round)
+    {
+        set ("direction", random.nextFloat());
+        set ("height", random.nextFloat());
+        set ("orbit", (float) (round % 7) / 6.0f);
+        set ("room", round % 2 == 0 ? 0.0f : 1.0f);
+        set ("focus", random.nextFloat());
+        set ("bypass", round % 10 == 9 ? 1.0f : 0.0f);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, round % 128), 0);
+        for (int size : sizes)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < size; ++i)
+                    buffer.setSample (ch, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
+            Watch watch;
+            processor.processBlock (view, midi);
+            calls += watch.calls();
+        }
+        if (round == 20)
+            processor.releaseResources();
+    }
+    EXPECT_EQ (calls, 0);
+}
