@@ -241,7 +241,7 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     tree.removeProperty (programProperty, nullptr);
     const auto compare = tree.getChildWithName (compareType);
     tree.removeChild (compare, nullptr);
-    removeNonFiniteValues (tree);
+    repairParameterValues (tree);
 
     parameters.replaceState (tree);
     currentProgram = program;
@@ -263,12 +263,21 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     otherStacks = {};
 }
 
-void BNRLProcessor::removeNonFiniteValues (juce::ValueTree& state)
+void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const
 {
-    // A damaged value would otherwise reach the parameters as NaN; without it the tree takes the default.
-    for (auto child : state)
-        if (child.hasProperty ("value") && ! finiteNumber (child.getProperty ("value")))
+    // The tree gives a parameter its default only when its child has no value: a missing child
+    // would keep the old value, and a NaN or infinite one would reach the parameter as it is.
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+        auto child = state.getChildWithProperty (idProperty, ranged->getParameterID());
+        if (! child.isValid())
+            state.appendChild (juce::ValueTree ("PARAM", { { idProperty, ranged->getParameterID() } }), nullptr);
+        else if (child.hasProperty ("value") && ! finiteNumber (child.getProperty ("value")))
             child.removeProperty ("value", nullptr);
+    }
 }
 
 juce::String BNRLProcessor::presetTag() const

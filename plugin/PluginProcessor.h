@@ -81,7 +81,7 @@ public:
 
 private:
     void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised);
-    static void removeNonFiniteValues (juce::ValueTree& state);
+    void repairParameterValues (juce::ValueTree& state) const;
 
     bnrl::Snapshot otherSlot;
     bnrl::UndoHistory::Stacks otherStacks;

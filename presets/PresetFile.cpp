@@ -146,6 +146,8 @@ bool BNRLPresetFile::writeReplacing (const juce::XmlElement& xml, const juce::Fi
 {
     // Written beside the target and renamed over it, so a failed or interrupted save leaves the
     // old preset intact. The hidden name keeps a stray temporary file out of the preset menu.
+    if (file.isDirectory())
+        return false;
     juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temp.getFile());
