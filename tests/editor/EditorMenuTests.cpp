@@ -1,0 +1,232 @@
+#include "EditorFixture.h"
+
+#include "presets/PresetFile.h"
+#include "presets/Presets.h"
+
+namespace
+{
+struct Item
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked, submenu, separator, header;
+};
+
+std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& i = it.getItem();
+        items.push_back ({ i.itemID, i.text, i.isEnabled, i.isTicked, i.subMenu != nullptr, i.isSeparator,
+                           i.isSectionHeader });
+    }
+    return items;
+}
+
+const juce::PopupMenu* submenu (const juce::PopupMenu& menu, const juce::String& name)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == name)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+const juce::String dots = juce::String::fromUTF8 ("\xe2\x80\xa6");
+} // namespace
+
+TEST_F (EditorTest, PresetMenuGroupsFactoryPresetsAndListsUserFilesNaturally)
+{
+    auto editor = openEditor();
+    processor->setCurrentProgram (2);
+    const auto menu = editor->buildMainMenu (true);
+    const auto top = itemsOf (menu);
+
+    // Uncategorised presets first, under their full names; the current one is ticked.
+    const auto& presets = BNRLPresets::all();
+    ASSERT_FALSE (top.empty());
+    EXPECT_EQ (top[0].id, 1);
+    EXPECT_EQ (top[0].text, presets[0].name);
+    EXPECT_FALSE (top[0].ticked);
+
+    const auto* orbit = submenu (menu, "Orbit");
+    ASSERT_NE (orbit, nullptr);
+    const auto orbitItems = itemsOf (*orbit);
+    ASSERT_FALSE (orbitItems.empty());
+    EXPECT_EQ (orbitItems[0].text, "Slow Circle");
+    EXPECT_EQ (orbitItems[0].id, 2);
+    EXPECT_EQ (orbitItems[1].id, 3);
+    EXPECT_TRUE (orbitItems[1].ticked);
+    EXPECT_FALSE (orbitItems[0].ticked);
+
+    const auto* user = submenu (menu, "User");
+    ASSERT_NE (user, nullptr);
+    const auto none = itemsOf (*user);
+    ASSERT_EQ (none.size(), 1u);
+    EXPECT_EQ (none[0].text, "No saved presets yet");
+    EXPECT_EQ (none[0].id, -1);
+    EXPECT_FALSE (none[0].enabled);
+
+    std::vector<std::pair<int, juce::String>> mainItems;
+    for (const auto& i : top)
+        if (i.id >= 20000)
+            mainItems.emplace_back (i.id, i.text);
+    const std::vector<std::pair<int, juce::String>> expected {
+        { 20001, "Reset to default" }, { 20002, "Save preset" + dots },    { 20003, "Load preset" + dots },
+        { 20004, "Open presets folder" }, { 20005, "Check for updates" + dots },
+    };
+    EXPECT_EQ (mainItems, expected);
+
+    const auto field = itemsOf (editor->buildMainMenu (false));
+    for (const auto& i : field)
+        EXPECT_LT (i.id, 20000) << i.text;
+}
+
+TEST_F (EditorTest, UserPresetsSortNaturallyAndLoadByIndex)
+{
+    auto folder = BNRLPresetFile::ensureDefaultFolder();
+    processor->setCurrentProgram (8);
+    {
+        auto editor = openEditor();
+        for (const char* name : { "b", "A10", "a2" })
+            ASSERT_TRUE (editor->savePresetFile (folder.getChildFile (juce::String (name) + ".aurolenpreset")));
+    }
+    folder.getChildFile ("notes.txt").replaceWithText ("not a preset");
+
+    auto editor = openEditor();
+    processor->userPresetName = "A10";
+    const auto menu = editor->buildMainMenu (false);
+    const auto user = itemsOf (*submenu (menu, "User"));
+    ASSERT_EQ (user.size(), 3u);
+    EXPECT_EQ (user[0].text, "a2");
+    EXPECT_EQ (user[1].text, "A10");
+    EXPECT_EQ (user[2].text, "b");
+    EXPECT_EQ (user[0].id, 10000);
+    EXPECT_EQ (user[2].id, 10002);
+    EXPECT_TRUE (user[1].ticked);
+    EXPECT_FALSE (user[0].ticked);
+    // A user preset loaded: no factory item is ticked.
+    for (const auto& i : itemsOf (menu))
+        EXPECT_FALSE (i.ticked) << i.text;
+
+    processor->setCurrentProgram (0);
+    editor->chooseMainItem (10002);
+    EXPECT_EQ (processor->userPresetName, "b");
+    EXPECT_EQ (editor->presetField.tag, "USER");
+    editor->chooseMainItem (10007); // out of range: nothing
+    EXPECT_EQ (processor->userPresetName, "b");
+
+    editor->chooseMainItem (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 4);
+    EXPECT_EQ (editor->presetField.tag, "FACTORY");
+}
+
+TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
+{
+    auto editor = openEditor();
+    const auto menu = editor->buildSettingsMenu();
+    const auto* sizes = submenu (menu, "Window size");
+    ASSERT_NE (sizes, nullptr);
+    const auto sizeItems = itemsOf (*sizes);
+    ASSERT_EQ (sizeItems.size(), 5u);
+    const int ids[] = { 175, 200, 225, 250, 300 };
+    const char* texts[] = { "75 %", "100 %", "125 %", "150 %", "200 %" };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (sizeItems[i].id, ids[i]);
+        EXPECT_EQ (sizeItems[i].text, texts[i]);
+        EXPECT_EQ (sizeItems[i].ticked, i == 1);
+        if (i == 1)
+            EXPECT_TRUE (sizeItems[i].enabled) << "the current size stays enabled";
+        else
+            EXPECT_EQ (sizeItems[i].enabled, editor->sizeFits (juce::String (texts[i]).getFloatValue() / 100.0f));
+    }
+
+    const auto top = itemsOf (menu);
+    auto find = [&top] (const juce::String& text) -> const Item*
+    {
+        for (const auto& i : top)
+            if (i.text == text)
+                return &i;
+        return nullptr;
+    };
+    ASSERT_NE (find ("MIDI"), nullptr);
+    EXPECT_TRUE (find ("MIDI")->header);
+    ASSERT_NE (find ("Right-click a control to learn it"), nullptr);
+    EXPECT_FALSE (find ("Right-click a control to learn it")->enabled);
+    ASSERT_NE (find ("Clear all MIDI mappings"), nullptr);
+    EXPECT_EQ (find ("Clear all MIDI mappings")->id, 2);
+    EXPECT_FALSE (find ("Clear all MIDI mappings")->enabled) << "nothing mapped yet";
+    EXPECT_NE (find ("Third-party notices" + dots), nullptr);
+    ASSERT_NE (find ("About Gyrelle Aurolen" + dots), nullptr);
+    EXPECT_EQ (find ("About Gyrelle Aurolen" + dots)->id, 1);
+    ASSERT_NE (find ("Version 1.0.0"), nullptr);
+    EXPECT_FALSE (find ("Version 1.0.0")->enabled);
+
+    editor->chooseSettingsItem (300);
+    EXPECT_EQ (editor->getWidth(), 1920);
+    EXPECT_TRUE (itemsOf (*submenu (editor->buildSettingsMenu(), "Window size"))[4].ticked);
+}
+
+TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)
+{
+    auto editor = openEditor();
+    EXPECT_EQ (editor->learnMenuFor ("nonsense").getNumItems(), 0);
+
+    auto items = itemsOf (editor->learnMenuFor ("room"));
+    ASSERT_EQ (items.size(), 5u);
+    EXPECT_TRUE (items[0].header);
+    EXPECT_EQ (items[0].text, processor->parameters.getParameter ("room")->getName (32));
+    EXPECT_EQ (items[1].id, 1);
+    EXPECT_EQ (items[1].text, "MIDI Learn");
+    EXPECT_EQ (items[2].text, "No MIDI controller mapped");
+    EXPECT_FALSE (items[2].enabled);
+    EXPECT_EQ (items[4].id, 3);
+
+    // Learning the first control, then choosing MIDI Learn on a second moves the target.
+    editor->learnChosen ("room", 1);
+    EXPECT_EQ (itemsOf (editor->learnMenuFor ("room"))[1].text, "Cancel MIDI Learn");
+    editor->learnChosen ("focus", 1);
+    EXPECT_EQ (editor->learnTarget, "focus");
+    editor->timerCallback();
+    EXPECT_TRUE (editor->focus->learning);
+    EXPECT_FALSE (editor->room->learning);
+
+    // A controller arrives: the editor completes the mapping for its target.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 64), 0);
+    processor->midiLearn.processMidi (midi);
+    processor->midiLearn.timerCallback();
+    EXPECT_TRUE (editor->learnTarget.isEmpty());
+    int cc = -1, channel = -1;
+    ASSERT_TRUE (processor->midiLearn.getMappingFor ("focus", cc, channel));
+    EXPECT_EQ (cc, 74);
+    EXPECT_EQ (channel, 1);
+
+    items = itemsOf (editor->learnMenuFor ("focus"));
+    EXPECT_EQ (items[2].text, "Forget CC 74 (channel 1)");
+    EXPECT_TRUE (items[2].enabled);
+    const auto settings = itemsOf (editor->buildSettingsMenu());
+    for (const auto& i : settings)
+        if (i.id == 2)
+            EXPECT_TRUE (i.enabled);
+
+    editor->learnChosen ("focus", 2);
+    EXPECT_FALSE (processor->midiLearn.getMappingFor ("focus", cc, channel));
+}
+
+TEST_F (EditorTest, NoticesItemOpensTheOverlay)
+{
+    auto editor = openEditor();
+    const auto menu = editor->buildSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "Third-party notices" + dots)
+        {
+            ASSERT_TRUE (it.getItem().action != nullptr);
+            it.getItem().action();
+        }
+    EXPECT_TRUE (editor->notices.isVisible());
+    ASSERT_NE (editor->notices.textView, nullptr);
+    EXPECT_TRUE (editor->notices.textView->getText().contains ("DM Sans"));
+    EXPECT_EQ (editor->notices.getBounds(), editor->getLocalBounds());
+}

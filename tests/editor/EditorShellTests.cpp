@@ -1,0 +1,315 @@
+#include "EditorFixture.h"
+
+#include "editor/WindowSize.h"
+#include "presets/Presets.h"
+
+namespace
+{
+juce::Rectangle<int> inCanvas (juce::Component& c) { return c.getBounds(); }
+} // namespace
+
+TEST_F (EditorTest, EveryWidgetSitsAtItsPlaceOnTheCanvas)
+{
+    auto editor = openEditor();
+    auto& e = *editor;
+    struct Row
+    {
+        juce::Component* widget;
+        juce::Rectangle<int> bounds;
+    };
+    const Row table[] = {
+        { &e.position, { 370, 146, 220, 220 } },      { e.content.logo.get(), { 284, 44, 392, 102 } },
+        { &e.menuKey, { 240, 6, 28, 28 } },           { &e.saveKey, { 272, 6, 28, 28 } },
+        { &e.presetField, { 304, 6, 216, 28 } },      { &e.previousKey, { 524, 6, 28, 28 } },
+        { &e.nextKey, { 556, 6, 28, 28 } },           { &e.aKey, { 684, 6, 28, 28 } },
+        { &e.bKey, { 716, 6, 28, 28 } },              { &e.copyKey, { 748, 6, 44, 28 } },
+        { &e.undoKey, { 804, 6, 28, 28 } },           { &e.redoKey, { 836, 6, 28, 28 } },
+        { &e.settingsKey, { 876, 6, 28, 28 } },       { &e.helpKey, { 908, 6, 28, 28 } },
+        { &e.inMeter, { 24, 544, 120, 56 } },         { &e.outMeter, { 212, 544, 120, 56 } },
+        { &e.engage, { 800, 552, 136, 40 } },         { &e.sync, { 113, 476, 110, 30 } },
+        { &e.content, { 0, 0, 960, 600 } },
+    };
+    for (const auto& row : table)
+    {
+        EXPECT_EQ (inCanvas (*row.widget), row.bounds) << row.widget->getName();
+        if (row.widget != &e.content)
+            EXPECT_EQ (row.widget->getParentComponent(), &e.content) << row.widget->getName();
+    }
+
+    // Knobs: component bounds follow from their centre and diameter; centres land where placed.
+    struct KnobRow
+    {
+        bnrlkit::RoomKnob* knob;
+        juce::Point<float> centre;
+        float diameter;
+        const char* parameter;
+    };
+    const KnobRow knobs[] = {
+        { e.orbit.get(), { 168, 300 }, 150, "orbit" }, { e.direction.get(), { 792, 300 }, 150, "direction" },
+        { e.height.get(), { 360, 474 }, 56, "height" }, { e.room.get(), { 480, 474 }, 56, "room" },
+        { e.focus.get(), { 600, 474 }, 56, "focus" },   { e.mix.get(), { 178, 572 }, 22, "mix" },
+    };
+    for (const auto& k : knobs)
+    {
+        EXPECT_EQ (k.knob->getBounds().toFloat().getTopLeft() + k.knob->centre, k.centre) << k.parameter;
+        EXPECT_FLOAT_EQ (k.knob->diameter, k.diameter) << k.parameter;
+        EXPECT_TRUE (k.knob->getTooltip().startsWith (juce::String (k.parameter).toUpperCase() + "\n"));
+    }
+    EXPECT_EQ (e.attachments.size(), 6u);
+    EXPECT_EQ (e.notices.getParentComponent(), &e);
+    EXPECT_FALSE (e.notices.isVisible());
+}
+
+TEST_F (EditorTest, OpensAtTheStoredScaleAndWritesNothing)
+{
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getWidth(), 960);
+    EXPECT_EQ (editor->getHeight(), 600);
+    EXPECT_FALSE (editor->saveSize.isTimerRunning());
+    EXPECT_FALSE (settingsFile().exists());
+    EXPECT_TRUE (editor->isResizable());
+    EXPECT_DOUBLE_EQ (editor->getConstrainer()->getFixedAspectRatio(), 1.6);
+}
+
+TEST_F (EditorTest, StoredScalesOpenTheWindowClampedOrAtFullSize)
+{
+    const struct
+    {
+        const char* stored;
+        int width, height;
+    } cases[] = { { "3", 1920, 1200 }, { "0.5", 720, 450 }, { "abc", 960, 600 }, { "1.25", 1200, 750 }, { "nan", 960, 600 } };
+    for (const auto& c : cases)
+    {
+        {
+            juce::PropertiesFile file (windowsize::options (PyrelEditor::settingsName));
+            file.setValue ("windowScale", c.stored);
+            ASSERT_TRUE (file.saveIfNeeded());
+        }
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getWidth(), c.width) << c.stored;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.stored;
+    }
+}
+
+TEST_F (EditorTest, AResizeIsWrittenOnceHalfASecondLater)
+{
+    auto editor = openEditor();
+    editor->setSize (1234, 771);
+    ASSERT_TRUE (editor->saveSize.isTimerRunning());
+    EXPECT_EQ (editor->saveSize.getTimerInterval(), 500);
+    EXPECT_FALSE (settingsFile().exists());
+
+    editor->saveSize.timerCallback();
+    EXPECT_FALSE (editor->saveSize.isTimerRunning());
+    juce::PropertiesFile file (windowsize::options (PyrelEditor::settingsName));
+    EXPECT_EQ (file.getValue ("windowScale"), "1.2854");
+    EXPECT_FLOAT_EQ (editor->lookAndFeel->menuScale, 1234.0f / 960.0f);
+    EXPECT_EQ (editor->content.getTransform(), juce::AffineTransform::scale (1234.0f / 960.0f));
+}
+
+TEST_F (EditorTest, ClosingWithinTheDelayWritesNothing)
+{
+    {
+        auto editor = openEditor();
+        editor->setSize (1440, 900);
+        EXPECT_TRUE (editor->saveSize.isTimerRunning());
+    }
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (EditorTest, SetScaleClampsAndSizeFitsNeedsRoomForATitleBar)
+{
+    auto editor = openEditor();
+    editor->setScale (5.0f);
+    EXPECT_EQ (editor->getWidth(), 1920);
+    editor->setScale (0.1f);
+    EXPECT_EQ (editor->getWidth(), 720);
+
+    EXPECT_TRUE (PyrelEditor::fitsArea ({ 0, 0, 1440, 932 }, 1.5f));
+    EXPECT_FALSE (PyrelEditor::fitsArea ({ 0, 0, 1440, 931 }, 1.5f));
+    EXPECT_FALSE (PyrelEditor::fitsArea ({ 0, 0, 1439, 2000 }, 1.5f));
+}
+
+TEST_F (EditorTest, PresetNameDropsTheCategoryAndTagsTheSource)
+{
+    auto editor = openEditor();
+    const auto& presets = BNRLPresets::all();
+    for (int i = 0; i < (int) presets.size(); ++i)
+    {
+        processor->setCurrentProgram (i);
+        editor->refreshKeys();
+        const juce::String full (presets[(size_t) i].name);
+        const auto expected = full.contains (" / ") ? full.fromFirstOccurrenceOf (" / ", false, false) : full;
+        EXPECT_EQ (editor->presetName(), expected);
+        EXPECT_EQ (editor->presetField.presetName, expected);
+        EXPECT_EQ (editor->presetField.tag, "FACTORY");
+    }
+    processor->userPresetName = "My Mix";
+    editor->refreshKeys();
+    EXPECT_EQ (editor->presetField.presetName, "My Mix");
+    EXPECT_EQ (editor->presetField.tag, "USER");
+}
+
+TEST_F (EditorTest, SteppingPresetsWrapsRoundTheMenuOrder)
+{
+    auto editor = openEditor();
+    const auto& order = BNRLPresets::menuOrder();
+    ASSERT_GE (order.size(), 2u);
+
+    processor->setCurrentProgram (order.back());
+    editor->stepPreset (1);
+    EXPECT_EQ (processor->getCurrentProgram(), order.front());
+    editor->stepPreset (-1);
+    EXPECT_EQ (processor->getCurrentProgram(), order.back());
+    editor->stepPreset (-1);
+    EXPECT_EQ (processor->getCurrentProgram(), order[order.size() - 2]);
+
+    // With a user preset loaded, next goes to the first factory preset and previous to the last.
+    for (const auto& [delta, expected] : { std::pair { 1, order.front() }, std::pair { -1, order.back() } })
+    {
+        processor->setCurrentProgram (order[1]);
+        processor->userPresetName = "Mine";
+        editor->stepPreset (delta);
+        EXPECT_EQ (processor->getCurrentProgram(), expected);
+    }
+}
+
+TEST_F (EditorTest, HeaderKeysFollowTheProcessor)
+{
+    auto editor = openEditor();
+    EXPECT_TRUE (editor->aKey.lit);
+    EXPECT_FALSE (editor->bKey.lit);
+    EXPECT_FALSE (editor->undoKey.isEnabled());
+    EXPECT_FALSE (editor->redoKey.isEnabled());
+
+    editor->headerKeyClicked ("B");
+    EXPECT_EQ (processor->activeSlot, BNRLProcessor::B);
+    EXPECT_TRUE (editor->bKey.lit);
+    EXPECT_FALSE (editor->aKey.lit);
+    editor->headerKeyClicked ("A");
+    EXPECT_TRUE (editor->aKey.lit);
+
+    // A gesture on a knob makes an undo step; undo brings the value back and enables redo.
+    auto* room = processor->parameters.getParameter ("room");
+    const float before = room->getValue();
+    room->beginChangeGesture();
+    room->setValueNotifyingHost (0.9f);
+    room->endChangeGesture();
+    editor->refreshKeys();
+    EXPECT_TRUE (editor->undoKey.isEnabled());
+    editor->headerKeyClicked ("Undo");
+    EXPECT_FLOAT_EQ (room->getValue(), before);
+    EXPECT_TRUE (editor->redoKey.isEnabled());
+    editor->headerKeyClicked ("Redo");
+    EXPECT_FLOAT_EQ (room->getValue(), 0.9f);
+}
+
+TEST_F (EditorTest, EngageAndSyncToggleTheirParameters)
+{
+    auto editor = openEditor();
+    auto* bypass = processor->parameters.getParameter ("bypass");
+    auto* sync = processor->parameters.getParameter ("sync");
+    const bool syncBefore = sync->getValue() >= 0.5f;
+    EXPECT_TRUE (editor->engage.engaged);
+    EXPECT_EQ (editor->sync.getToggleState(), syncBefore);
+
+    editor->engage.onClick();
+    EXPECT_GE (bypass->getValue(), 0.5f);
+    EXPECT_FALSE (editor->engage.engaged);
+    editor->sync.onClick();
+    EXPECT_EQ (sync->getValue() >= 0.5f, ! syncBefore);
+    EXPECT_EQ (editor->sync.getToggleState(), ! syncBefore);
+}
+
+TEST_F (EditorTest, CommandZUndoesAndEscapeOnlyCancelsALearn)
+{
+    auto editor = openEditor();
+    auto* mix = processor->parameters.getParameter ("mix");
+    mix->beginChangeGesture();
+    mix->setValueNotifyingHost (0.3f);
+    mix->endChangeGesture();
+
+    const auto cmd = juce::ModifierKeys::commandModifier;
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', {}, 'z')));
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.3f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', cmd, 'z')));
+    EXPECT_FLOAT_EQ (mix->getValue(), 1.0f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', cmd | juce::ModifierKeys::shiftModifier, 'Z')));
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.3f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', cmd, 'z')));
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('y', cmd, 'y')));
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.3f);
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    editor->learnChosen ("room", 1);
+    EXPECT_EQ (editor->learnTarget, "room");
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (editor->learnTarget.isEmpty());
+    EXPECT_EQ (processor->midiLearn.getState(), MidiLearnManager::Idle);
+}
+
+TEST_F (EditorTest, QuietAndStillDropsTheTimerToFourHertz)
+{
+    auto editor = openEditor();
+    EXPECT_EQ (editor->timerRate(), 30);
+    // Not on screen: no timer at all.
+    EXPECT_FALSE (editor->isTimerRunning());
+
+    for (int i = 0; i < 4; ++i)
+        tick (*editor, 0.25);
+    EXPECT_FALSE (editor->idle) << "a second of quiet is not yet enough";
+    tick (*editor, 0.25);
+    EXPECT_TRUE (editor->idle);
+    EXPECT_EQ (editor->timerRate(), 4);
+    EXPECT_EQ (1000 / editor->timerRate(), 250);
+
+    // Output above -70 dBFS wakes it at once.
+    editor->outL = 0.01f;
+    tick (*editor, 0.25);
+    EXPECT_FALSE (editor->idle);
+    EXPECT_EQ (editor->timerRate(), 30);
+    EXPECT_EQ (1000 / editor->timerRate(), 33);
+}
+
+TEST_F (EditorTest, HostAutomationRepaintsKnobsOnTheNextTick)
+{
+    auto editor = openEditor();
+    tick (*editor, 0.03);
+    EXPECT_FALSE (editor->knobsDirty.load());
+    processor->parameters.getParameter ("focus")->setValueNotifyingHost (0.2f);
+    EXPECT_TRUE (editor->knobsDirty.load());
+    tick (*editor, 0.03);
+    EXPECT_FALSE (editor->knobsDirty.load());
+    EXPECT_NEAR (editor->focus->getValue(), 0.2, 1e-6);
+}
+
+TEST_F (EditorTest, BypassDimsTheRingDotAndGlow)
+{
+    auto editor = openEditor();
+    editor->motionLevel = 1.0f;
+    editor->updateMotion();
+    EXPECT_EQ (editor->position.ringStep, 12);
+    EXPECT_EQ (editor->content.logo->glowStep, 8);
+    EXPECT_EQ (editor->position.dotStep, 7);
+
+    processor->parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    editor->updateMotion();
+    EXPECT_EQ (editor->position.ringStep, 0);
+    EXPECT_EQ (editor->content.logo->glowStep, 0);
+    EXPECT_EQ (editor->position.dotStep, 0);
+    EXPECT_TRUE (editor->position.dirty);
+}
+
+TEST_F (EditorTest, TitleFitsItsColumn)
+{
+    auto editor = openEditor();
+    const auto items = editor->content.layout();
+    ASSERT_EQ (items.size(), 2u);
+    EXPECT_EQ (items[0].text, "GYRELLE");
+    EXPECT_EQ (items[1].text, "AUROLEN");
+    EXPECT_FLOAT_EQ (items[0].area.getX(), 24.0f);
+    EXPECT_FLOAT_EQ (items[1].area.getRight(), 234.0f);
+    EXPECT_GT (items[1].area.getX(), items[0].area.getRight());
+    EXPECT_LE (items[0].font.getHeight(), 9.5f);
+    EXPECT_GE (items[0].font.getHeight(), 7.5f);
+}
