@@ -21,10 +21,10 @@ if [ ! -s "$VOICE" ]; then
     raw=$(mktemp --suffix=.wav)
     trap 'rm -f "$raw"' EXIT
     espeak-ng -v en-gb -s 140 -w "$raw" \
-        "Hello. I am a voice, circling slowly round your head. Now I am on your right. Now behind you. \
-Now on your left, and back in front again. Listen on headphones, and follow me round."
-    # 48 kHz mono, 24-bit, peaks at -3 dBFS, half a second of air at each end.
-    sox "$raw" -r 48000 -b 24 -c 1 "$VOICE.new.wav" rate -v 48000 norm -3 pad 0.5 0.5
+        "This is Gyrelle Aurolen. Put on your headphones and listen: this voice travels round your head, \
+from the front to the right, behind you, to the left, and back to the front again."
+    # 48 kHz mono, 24-bit, peaks at -6 dBFS (headroom for the binaural gain), half a second of air at each end.
+    sox "$raw" -r 48000 -b 24 -c 1 "$VOICE.new.wav" gain -6 rate -v 48000 norm -6 pad 0.5 0.5
     mv "$VOICE.new.wav" "$VOICE"
     echo "Made the demo voice: $VOICE"
 fi

@@ -228,3 +228,26 @@ TEST (OfflineRender, ThePlugInRendersFiniteAudioOfTheInputLengthPlusItsTail)
     EXPECT_GT (r.result.peak[0], 0.01f);
     EXPECT_GT (r.result.peak[1], 0.01f);
 }
+
+TEST (OfflineRender, ThePlugInsDryAndBypassedPathsComeOutAlignedWithTheInput)
+{
+    for (auto [id, normalised] : { std::pair { "mix", 0.0f }, { "bypass", 1.0f } })
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        for (auto* p : processor->getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged && ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (normalised);
+        const auto input = impulses (2, 4000, { 2000 });
+        const auto r = render (*processor, input, 48000.0, 256);
+        ASSERT_TRUE (r.result.error.isEmpty());
+        EXPECT_GT (r.result.latencySamples, 0) << "the plug-in reports a latency to remove";
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* data = r.audio.getReadPointer (ch);
+            const auto loudest = std::max_element (data, data + r.audio.getNumSamples(),
+                                                   [] (float a, float b) { return std::abs (a) < std::abs (b); });
+            EXPECT_EQ (loudest - data, 2000) << id << " channel " << ch;
+            EXPECT_NEAR (std::abs (*loudest), ch == 0 ? 1.0f : 0.5f, 0.05f) << id << " channel " << ch;
+        }
+    }
+}
