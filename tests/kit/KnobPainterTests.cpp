@@ -83,6 +83,8 @@ TEST (KnobPainter, ArcRunsFromItsOriginToTheValue)
     };
     const Case cases[] = {
         { false, 0.0f, false, false }, // minimum of a plain knob: no arc
+        { false, 0.0003f, false, false }, // under 0.002 rad from the origin: not even a dot
+        { true, 0.5002f, false, false },
         { false, 0.5f, true, false },  { false, 1.0f, true, true },   { false, -3.0f, false, false },
         { false, 7.0f, true, true },   { true, 0.5f, false, false },  // centre of a bipolar knob: no arc
         { true, 0.0f, true, false },   { true, 1.0f, false, true },
@@ -92,6 +94,10 @@ TEST (KnobPainter, ArcRunsFromItsOriginToTheValue)
         const auto drawn = drawKnob (KnobSize::large, 150.0f, c.v, {}, c.bipolar);
         EXPECT_EQ (isArc (drawn.at (r, left)), c.leftLit) << c.bipolar << " v=" << c.v;
         EXPECT_EQ (isArc (drawn.at (r, right)), c.rightLit) << c.bipolar << " v=" << c.v;
+        // Where the arc starts: lit whenever there is an arc at all, not even a dot otherwise.
+        const auto origin = c.bipolar ? 0.0f : 1.25f * pi;
+        const auto originPixel = drawn.at (r, origin);
+        EXPECT_EQ (isArc (originPixel), c.leftLit || c.rightLit) << c.bipolar << " v=" << c.v;
     }
 }
 
