@@ -13,13 +13,12 @@ const juce::String validBody { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                "  <PARAM id=\"direction\" value=\"-90.0\"/>\r\n"
                                "</Aurolen>\r\n" };
 
-juce::String repeated (const juce::String& s, int times)
+juce::String repeated (const char* s, int times)
 {
-    juce::String out;
-    out.preallocateBytes ((size_t) (s.length() * times));
+    std::string out;
     for (int i = 0; i < times; ++i)
         out += s;
-    return out;
+    return juce::String (out);
 }
 
 juce::File write (const juce::File& file, const juce::String& text)
