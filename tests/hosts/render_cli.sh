@@ -84,7 +84,7 @@ expect_render() {
     [ "$(soxi -c "$out" 2>/dev/null)" = "$channels" ] || fail "$* channels $(soxi -c "$out" 2>/dev/null)"
     [ "$(soxi -r "$out" 2>/dev/null)" = "$rate" ] || fail "$* rate $(soxi -r "$out" 2>/dev/null)"
     [ "$(soxi -b "$out" 2>/dev/null)" = "$bits" ] || fail "$* bits $(soxi -b "$out" 2>/dev/null)"
-    soxi -e "$out" | grep -q "$encoding" || fail "$* encoding $(soxi -e "$out" 2>/dev/null)"
+    soxi -e "$out" 2>/dev/null | grep -q "$encoding" || fail "$* encoding $(soxi -e "$out" 2>/dev/null)"
     [ "$(soxi -s "$out" 2>/dev/null)" = "$samples" ] || fail "$* samples $(soxi -s "$out" 2>/dev/null), expected $samples"
     local peak
     peak=$(sox "$out" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
@@ -109,12 +109,13 @@ sox -n -r 48000 -c 2 long.wav synth 600 sine 440 gain -12
 "$R" long.wav long-out.wav >/dev/null 2>&1 &
 pid=$!
 sleep 0.3
-kill -INT $pid 2>/dev/null
+kill -TERM $pid 2>/dev/null
 wait $pid
 status=$?
 if [ $status -ne 0 ]; then
     [ ! -e long-out.wav ] || fail "an interrupted render left long-out.wav"
     [ -z "$(ls -A | grep '_temp')" ] || fail "an interrupted render left its temporary file"
+    echo "an interrupted render left nothing behind"
 else
     echo "note: the long render finished before it could be interrupted"
 fi

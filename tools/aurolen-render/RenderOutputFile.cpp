@@ -70,7 +70,13 @@ void RenderOutputFile::remember (const juce::File& file)
 void RenderOutputFile::removeTemporaryOnSignal()
 {
     for (int s : { SIGINT, SIGTERM, SIGHUP })
+    {
+        // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+        struct sigaction current {};
+        if (sigaction (s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         std::signal (s, removePendingAndExit);
+    }
 }
 
 bool RenderOutputFile::isSameFile (const juce::File& a, const juce::File& b)

@@ -22,7 +22,8 @@ public:
     // name, or its folder is missing); an empty text when it can.
     static juce::String check (const juce::File& input, const juce::File& target, const juce::String& typed);
 
-    // Makes SIGINT, SIGTERM and SIGHUP delete the temporary file before the program ends.
+    // Makes SIGINT, SIGTERM and SIGHUP delete the temporary file before the program ends
+    // (those not ignored already).
     static void removeTemporaryOnSignal();
 
 private:
