@@ -640,5 +640,5 @@ void PyrelEditor::writeProbe()
     const auto screen = isShowing() ? getScreenBounds() : getBounds();
     text << "editor=" << getWidth() << "x" << getHeight() << "\n"
          << "screen=" << screen.getX() << "," << screen.getY() << "\n";
-    probeFile.replaceWithText (text);
+    probeFile.replaceWithText (text, false, false, "\n");
 }

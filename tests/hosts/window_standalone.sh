@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Opens the Standalone under Xvfb as a new user would and works its window with xdotool.
+#   window_standalone.sh <GyrelleAurolen binary> <folder for screenshots>
+# The editor writes its parameter values and its size and screen place to the file named by
+# AUROLEN_EDITOR_PROBE; that is what the checks read.
+set -euo pipefail
+app=$1
+shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 2400x1500x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export HOME="$work/home"
+mkdir -p "$HOME/.config/Orvane"
+probe="$work/probe.txt"
+export AUROLEN_EDITOR_PROBE="$probe"
+
+value() { sed -n "s/^$1=//p" "$probe" | tr -d '\r'; }
+
+store_scale() {
+    cat >"$HOME/.config/Orvane/Aurolen.settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="windowScale" val="$1"/>
+</PROPERTIES>
+XML
+}
+
+# Starts the app and waits until its editor reports a size; open_ms is the time that took.
+open_app() {
+    rm -f "$probe"
+    local start=$(date +%s%N)
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    for _ in $(seq 200); do
+        if [ -s "$probe" ] && grep -q '^screen=' "$probe"; then
+            open_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the editor never opened"
+}
+
+close_app() {
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
+# Screenshot of the editor alone, cut from the screen at its reported place.
+shoot() {
+    sleep 0.8
+    local size=$(value editor) place=$(value screen)
+    import -window root "$work/root.png"
+    convert "$work/root.png" -crop "${size}+${place/,/+}" +repage "$1"
+}
+
+for case in "0.75 720x450 75" "2 1920x1200 200" "1 960x600 100"; do
+    set -- $case
+    store_scale "$1"
+    open_app
+    xdotool search --sync --onlyvisible --name "Gyrelle Aurolen" >/dev/null
+    for _ in $(seq 60); do [ "$(value editor)" = "$2" ] && break; sleep 0.05; done
+    [ "$(value editor)" = "$2" ] || fail "scale $1 opened at $(value editor), wanted $2"
+    echo "scale $3 %: editor $(value editor), open in ${open_ms} ms"
+    shoot "$shots/window-$3.png"
+    [ "$3" = 100 ] || close_app
+done
+
+# At 100 %: the Next preset key steps from Init to the next factory preset (ORBIT changes), and
+# an upward drag on DIRECTION turns it.
+IFS=, read -r ex ey <<<"$(value screen)"
+orbit_before=$(value orbit)
+xdotool mousemove $((ex + 570)) $((ey + 20)) click 1
+for _ in $(seq 40); do [ "$(value orbit)" != "$orbit_before" ] && break; sleep 0.05; done
+[ "$(value orbit)" != "$orbit_before" ] || fail "Next preset did not change the preset (orbit $orbit_before)"
+echo "next preset: orbit $orbit_before -> $(value orbit)"
+
+direction_before=$(value direction)
+xdotool mousemove $((ex + 792)) $((ey + 300)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 792)) $((ey + 300 - 6 * step)); sleep 0.02; done
+xdotool mouseup 1
+for _ in $(seq 40); do [ "$(value direction)" != "$direction_before" ] && break; sleep 0.05; done
+[ "$(value direction)" != "$direction_before" ] || fail "dragging DIRECTION did not move it"
+echo "drag: direction $direction_before -> $(value direction)"
+
+# The editor is still alive and drawing after the interaction.
+kill -0 "$app_pid" || fail "the app died"
+shoot "$shots/window-100-after.png"
+close_app
+echo "PASS"
