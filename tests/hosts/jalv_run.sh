@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # jalv hosts the built LV2 on a JACK dummy server: the plug-in's ports appear, a click track
-# goes in, and audio comes out on both sides. Parameters are given as jalv's -c settings.
+# goes in and audio comes out on both sides; then jalv loads the plug-in's "Place / Right Ear"
+# and "Place / Left Ear" presets (through the LV2 state interface) and the louder side follows.
 # Usage: jalv_run.sh PATH/TO/GyrelleAurolen.lv2
 set -u
 BUNDLE=$1
@@ -61,13 +62,37 @@ wait_for 10 has_port "metro:600_bpm" || die "the click source did not start"
 jack_connect metro:600_bpm "$CLIENT:audio_in_1" || die "cannot connect the click to the left input"
 jack_connect metro:600_bpm "$CLIENT:audio_in_2" || die "cannot connect the click to the right input"
 
-timeout 20 jack_rec -f "$T/out.wav" -d 2 -b 16 "$CLIENT:audio_out_1" "$CLIENT:audio_out_2" >"$T/rec.log" 2>&1 \
-    || die "recording the plug-in's output failed"
-kill -0 "${pids[1]}" 2>/dev/null || die "jalv stopped while running"
+# record NAME SECONDS: the plug-in's two outputs into $T/NAME.wav.
+record() {
+    timeout $(($2 + 15)) jack_rec -f "$T/$1.wav" -d "$2" -b 16 "$CLIENT:audio_out_1" "$CLIENT:audio_out_2" >"$T/rec.log" 2>&1 \
+        || die "recording the plug-in's output failed"
+    kill -0 "${pids[1]}" 2>/dev/null || die "jalv stopped while running"
+}
+peak() { sox "$T/$1.wav" -n remix "$2" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
+preset_uri() {
+    awk -v label="rdfs:label \"$1\"" '/^<.*:preset[0-9]+>/ { uri = $1 } index($0, label) { gsub(/[<>]/, "", uri); print uri; exit }' \
+        "$BUNDLE/manifest.ttl"
+}
 
+record default 2
 for channel in 1 2; do
-    peak=$(sox "$T/out.wav" -n remix $channel stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-    awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }' || die "output channel $channel is silent (peak $peak)"
-    echo "channel $channel peak $peak"
+    p=$(peak default $channel)
+    awk -v p="$p" 'BEGIN { exit !(p > 0.05) }' || die "output channel $channel is silent (peak $p)"
+    echo "default settings: channel $channel peak $p"
 done
-echo "jalv_run: jalv ran $URI on a JACK dummy server and it passed audio on both sides"
+
+# side louder quieter preset-label
+for side in "2 1 Place / Right Ear" "1 2 Place / Left Ear"; do
+    read -r loud quiet label <<<"$side"
+    uri=$(preset_uri "$label")
+    [ -n "$uri" ] || die "the bundle has no preset \"$label\""
+    echo "preset $uri" >&3
+    sleep 1 # the source glides to its new place
+    record "$loud" 2
+    pl=$(peak "$loud" "$loud")
+    pq=$(peak "$loud" "$quiet")
+    echo "$label: channel $loud peak $pl, channel $quiet peak $pq"
+    awk -v a="$pl" -v b="$pq" 'BEGIN { exit !(a > 1.4 * b && a > 0.05) }' \
+        || die "after \"$label\" channel $loud is not clearly louder than channel $quiet"
+done
+echo "jalv_run: jalv ran $URI on a JACK dummy server; audio passed and followed its presets"
