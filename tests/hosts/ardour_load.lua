@@ -1,8 +1,9 @@
 -- Run by ardour7-lua: a session on the "None (Dummy)" backend with one audio track that carries
 -- the Gyrelle Aurolen VST3. Sets parameters (normalised) and reads the track's meters.
 -- Environment: AUROLEN_SESSION_DIR (required), AUROLEN_INPUTS (track inputs, 2),
--- AUROLEN_SIGNAL (dummy capture signal, "Sine Wave"), AUROLEN_PARAMS ("Label=value;..."),
--- AUROLEN_SETTLE (seconds before metering, 1). Prints PLUGIN, PARAMETER, SET, METER and DONE lines.
+-- AUROLEN_SIGNAL (dummy capture signal, "Sine Wave"), AUROLEN_PARAMS (stages separated by "|",
+-- each "Label=value;Label=value"; the meters are read after each stage), AUROLEN_SETTLE (seconds
+-- before metering, 1). Prints PLUGIN, PARAMETER, SET, METER and DONE lines.
 local dir = os.getenv("AUROLEN_SESSION_DIR")
 local inputs = tonumber(os.getenv("AUROLEN_INPUTS") or "2")
 local signal = os.getenv("AUROLEN_SIGNAL") or "Sine Wave"
@@ -43,26 +44,40 @@ for i = 0, plugin:parameter_count() - 1 do
   emit("PARAMETER", i, label, value(i))
 end
 
-for label, setting in string.gmatch(params, "([^=;]+)=([^;]+)") do
-  local i = index[label]
-  if i == nil then emit("ERROR no parameter " .. label) else
-    ARDOUR.LuaAPI.set_processor_param(proc, i, tonumber(setting))
-    emit("SET", label, setting, value(i))
+-- Hear the input while stopped.
+track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+
+local function apply(stage)
+  for label, setting in string.gmatch(stage, "([^=;]+)=([^;]+)") do
+    local i = index[label]
+    if i == nil then emit("ERROR", "no parameter " .. label) else
+      ARDOUR.LuaAPI.set_processor_param(proc, i, tonumber(setting))
+      emit("SET", label, setting, value(i))
+    end
   end
 end
 
--- Hear the input while stopped, then average the peak meter over half a second.
-track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
-sleep(settle)
-local sum = { 0, 0 }
-local reads = 10
-for r = 1, reads do
-  for ch = 0, 1 do
-    sum[ch + 1] = sum[ch + 1] + track:peak_meter():meter_level(ch, ARDOUR.MeterType.MeterPeak)
+-- The peak meter averaged over half a second.
+local function meter(stage)
+  sleep(settle)
+  local sum = { 0, 0 }
+  local reads = 10
+  for r = 1, reads do
+    for ch = 0, 1 do
+      sum[ch + 1] = sum[ch + 1] + track:peak_meter():meter_level(ch, ARDOUR.MeterType.MeterPeak)
+    end
+    sleep(0.05)
   end
-  sleep(0.05)
+  emit("METER", stage, sum[1] / reads, sum[2] / reads)
 end
-emit("METER", sum[1] / reads, sum[2] / reads)
+
+local stage = 0
+for settings in string.gmatch(params, "[^|]+") do
+  stage = stage + 1
+  apply(settings)
+  meter(stage)
+end
+if stage == 0 then meter(0) end
 emit("ACTIVE", proc:active())
 close_session()
 emit("DONE")

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Ardour, headless (ardour7-lua on its dummy backend), loads the built VST3 into an audio track,
 # sets parameters and reads the track's meters.
-# Usage: ardour_load.sh PATH/TO/GyrelleAurolen.vst3 [Label=normalised ...]
-# Without settings it sets Output to 0.25 and checks the read-back. It prints the METER line
-# ("METER <left dB> <right dB>", the post-fader peak meter, before the panner) for callers.
+# Usage: ardour_load.sh PATH/TO/GyrelleAurolen.vst3 [STAGE ...]
+# Each STAGE is "Label=normalised;Label=normalised..."; after each the track's meters are read
+# and printed as "METER <stage> <left dB> <right dB>" (the post-fader peak meter, before the
+# panner), so callers can compare stages. Without stages it holds the source still in front, then
+# turns Output down to 0.25 (-12 dB) and checks that the meters drop by that much.
 # Environment passed on to the session: AUROLEN_INPUTS, AUROLEN_SIGNAL, AUROLEN_SETTLE.
 set -u
 BUNDLE=$(cd "$1" && pwd)
 shift
-settings=("$@")
-[ ${#settings[@]} -gt 0 ] || settings=("Output=0.25")
+stages=("$@")
+own_stages=0
+if [ ${#stages[@]} -eq 0 ]; then
+    stages=("Orbit=0;Room=0;Direction=0.5" "Output=0.25")
+    own_stages=1
+fi
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 failures=0
@@ -25,7 +31,7 @@ find "$BUNDLE_COPY" -exec touch -h -d "2 minutes ago" {} +
 LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -f "$BUNDLE_COPY" >"$T/scan.log" 2>&1 \
     || { cat "$T/scan.log"; fail "ardour-vst3-scanner could not scan the VST3"; exit 1; }
 
-params=$(IFS=';'; echo "${settings[*]}")
+params=$(IFS='|'; echo "${stages[*]}")
 AUROLEN_SESSION_DIR=$T/session AUROLEN_PARAMS=$params \
     timeout 90 ardour7-lua "$(dirname "$0")/ardour_load.lua" >"$T/lua.log" 2>&1
 grep -E "^(PLUGIN|PARAMETER|SET|METER|ACTIVE|ERROR|DONE)" "$T/lua.log"
@@ -56,15 +62,24 @@ TABLE
 # Every setting reads back as set.
 awk -F'\t' '$1 == "SET" { d = $3 - $4; if (d < -1e-4 || d > 1e-4) { print "FAIL: " $2 " reads back " $4 " after " $3; bad = 1 } }
     END { exit bad }' "$T/lua.log" || failures=$((failures + 1))
-[ "$(grep -c "^SET" "$T/lua.log")" = ${#settings[@]} ] || fail "not every setting was applied"
+settings=$(IFS=';'; echo "${stages[*]}" | tr ';' '\n' | grep -c =)
+[ "$(grep -c "^SET" "$T/lua.log")" = "$settings" ] || fail "not every setting was applied"
 
 # The track carries audio through the plug-in.
-awk -F'\t' '$1 == "METER" { found = 1; if ($2 ~ /inf|nan/ || $3 ~ /inf|nan/ || !($2 > -60 && $3 > -60 && $2 < 6 && $3 < 6)) exit 1 }
-    END { exit !found }' "$T/lua.log" \
+awk -F'\t' '$1 == "METER" { found++; if ($3 ~ /inf|nan/ || $4 ~ /inf|nan/ || !($3 > -60 && $4 > -60 && $3 < 6 && $4 < 6)) exit 1 }
+    END { exit found != '"${#stages[@]}"' }' "$T/lua.log" \
     || fail "the track's meters show no signal: $(grep "^METER" "$T/lua.log")"
+
+# Output at 0.25 is -12 dB: both meters drop by that, so the setting reached the audio.
+if [ $own_stages = 1 ]; then
+    awk -F'\t' '$1 == "METER" { l[$2] = $3; r[$2] = $4 }
+        END { dl = l[1] - l[2]; dr = r[1] - r[2]; printf "Output 0.25 lowered the meters by %.1f dB and %.1f dB\n", dl, dr
+              exit !(dl > 10.5 && dl < 13.5 && dr > 10.5 && dr < 13.5) }' "$T/lua.log" \
+        || fail "turning Output down to -12 dB did not lower the meters by 12 dB"
+fi
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "ardour_load: Ardour loaded the VST3, set ${settings[*]} and metered the track"
+echo "ardour_load: Ardour loaded the VST3, applied ${stages[*]} and metered the track"
