@@ -8,8 +8,9 @@ set -euo pipefail
 BUILD=${1:?usage: scripts/demo.sh BUILD_DIR}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$ROOT/demo-out
-RENDER=$(cd "$BUILD" 2>/dev/null && pwd)/tools/aurolen-render/aurolen-render
-[ -x "$RENDER" ] || RENDER=$(command -v aurolen-render || true)
+RENDER=""
+[ -d "$BUILD" ] && RENDER=$(cd "$BUILD" && pwd)/tools/aurolen-render/aurolen-render
+[ -n "$RENDER" ] && [ -x "$RENDER" ] || RENDER=$(command -v aurolen-render || true)
 [ -n "$RENDER" ] && [ -x "$RENDER" ] || { echo "demo: aurolen-render is not built; run make release first." >&2; exit 1; }
 for tool in espeak-ng sox; do
     command -v "$tool" >/dev/null || { echo "demo: $tool is missing; run bash scripts/setup.sh." >&2; exit 1; }
