@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PyrelEditor.h"
+#include "presets/PresetFile.h"
 #include "presets/Presets.h"
 #include <cmath>
 #include <optional>
@@ -232,7 +233,7 @@ void BNRLProcessor::getStateInformation (juce::MemoryBlock& dest)
 
 void BNRLProcessor::setStateInformation (const void* data, int size)
 {
-    auto xml = getXmlFromBinary (data, size);
+    auto xml = xmlFromState (data, size);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
         return;
 
@@ -261,6 +262,22 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     readCompare (compare);
     history.clear();
     otherStacks = {};
+}
+
+std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data, int size)
+{
+    // The framework's binary envelope (magic number, text length, UTF-8 text), read here so the
+    // text can be vetted before the recursive parser sees it.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
+    if (! BNRLPresetFile::isSafeToParse (text))
+        return {};
+    return juce::parseXML (text);
 }
 
 void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const

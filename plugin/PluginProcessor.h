@@ -82,6 +82,7 @@ public:
 private:
     void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised);
     void repairParameterValues (juce::ValueTree& state) const;
+    static std::unique_ptr<juce::XmlElement> xmlFromState (const void* data, int size);
 
     bnrl::Snapshot otherSlot;
     bnrl::UndoHistory::Stacks otherStacks;

@@ -21,10 +21,9 @@ size_t skipPast (const std::string& text, size_t from, const char* terminator)
     return at == std::string::npos ? text.size() : at + std::strlen (terminator);
 }
 
-// Refuses what the XML parser cannot take safely: nesting beyond a small depth (its recursion
-// would overflow the stack) and document type declarations (their entities expand recursively).
-// Errs on the side of counting too deep, never too shallow.
-bool isSafeToParse (const juce::String& text)
+} // namespace
+
+bool BNRLPresetFile::isSafeToParse (const juce::String& text)
 {
     const auto s = text.toStdString();
     int depth = 0;
@@ -66,7 +65,6 @@ bool isSafeToParse (const juce::String& text)
     }
     return true;
 }
-} // namespace
 
 juce::File BNRLPresetFile::defaultFolder()
 {

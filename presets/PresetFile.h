@@ -32,6 +32,11 @@ public:
     static Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut = nullptr);
     static Outcome load (BNRLProcessor& processor, const juce::File& file);
 
+    // False for XML text the parser cannot take safely: nesting far beyond any preset or state
+    // (the parser recurses per level and would overflow the stack) and document type declarations
+    // (their entities expand recursively). Errs towards refusing, never towards parsing.
+    static bool isSafeToParse (const juce::String& text);
+
 private:
     static Outcome failed (const juce::File& file, const juce::String& message);
     static bool isComplete (const juce::XmlElement& root, const juce::String& text);

@@ -280,3 +280,26 @@ TEST_F (CompareTest, StateKeepsParametersProgramAndIgnoresForeignOrBrokenData)
     EXPECT_FLOAT_EQ (real (other, "height"), 30.0f);
     EXPECT_FLOAT_EQ (real (other, "direction"), 0.0f);
 }
+
+TEST_F (CompareTest, StatesTheParserCannotTakeSafelyAreIgnored)
+{
+    dragReal (processor, "room", 0.6f);
+    const auto before = history.capture();
+
+    std::string deep = "<Aurolen program=\"4\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<COMPARE>";
+    const juce::String doctype ("<!DOCTYPE Aurolen [<!ENTITY a \"&a;&a;\">]>"
+                                "<Aurolen program=\"4\"><PARAM id=\"room\" value=\"&a;\"/></Aurolen>");
+    for (const auto& text : { juce::String (deep), doctype })
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        out << text;
+        out.writeByte (0);
+        processor.setStateInformation (out.getData(), (int) out.getDataSize());
+        EXPECT_EQ (history.capture(), before);
+    }
+    EXPECT_EQ (history.stacks.undo.size(), 1u);
+}
