@@ -4,43 +4,28 @@
 
 namespace bnrl
 {
-Room::Room (int roomCount)
-{
-    const int n = juce::jlimit (0, maxRooms, roomCount);
-    for (int k = 0; k < n; ++k)
-        convolvers.push_back (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::Latency { 0 }, queue));
-}
+Room::Room (int roomCount) : rooms (juce::jlimit (0, maxRooms, roomCount)) {}
 
-Room::~Room() = default;
-
-void Room::prepare (const HrirBank& bank, double sampleRate, int maxBlock)
+void Room::prepare (const HrirBank& bank, double, int maxBlock)
 {
     const auto* set = bank.current.get();
-    const int usable = set != nullptr ? juce::jmin (count(), (int) set->rooms.size()) : 0;
-    for (int k = 0; k < count(); ++k)
-    {
-        auto& c = *convolvers[(size_t) k];
-        if (k < usable)
-            c.loadImpulseResponse (bank.roomImpulse (k), sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                   juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-        // Preparing runs the queued load here, so the response is in place before audio starts.
-        c.prepare ({ sampleRate, (juce::uint32) maxBlock, 2 });
-    }
+    std::vector<juce::AudioBuffer<float>> responses;
+    if (set != nullptr)
+        for (int k = 0; k < std::min (rooms, (int) set->rooms.size()); ++k)
+            responses.push_back (bank.roomImpulse (k));
+    convolver.prepare (responses, maxBlock);
 
-    const int length = usable > 0 ? set->rooms.front().getNumSamples() : 0;
+    const int length = responses.empty() ? 0 : responses.front().getNumSamples();
     roomTail = 2 * (int64_t) maxBlock + length + 64;
 
-    sends.setSize (juce::jmax (1, count()), maxBlock);
-    convIn.setSize (2, maxBlock);
-    convOut.setSize (2, maxBlock);
+    sends.setSize (juce::jmax (1, rooms), maxBlock);
     roomSum.setSize (2, maxBlock);
     reset();
 }
 
 void Room::reset() noexcept
 {
-    for (auto& c : convolvers)
-        c->reset();
+    convolver.reset();
     roomActive = false;
     roomIdle = 0;
     gain.fill (0.0f);
@@ -51,40 +36,29 @@ void Room::reset() noexcept
 
 void Room::process (int n, bool amountAboveZero) noexcept
 {
-    roomSum.clear (0, n);
     if (amountAboveZero)
     {
         roomActive = true;
         roomIdle = 0;
         convolve (n);
+        return;
     }
-    else if (roomActive)
+    if (roomActive)
     {
         roomIdle += n;
-        if (roomIdle > roomTail)
+        if (roomIdle <= roomTail)
         {
-            for (auto& c : convolvers)
-                c->reset();
-            roomActive = false;
+            convolve (n); // the tail rings out
+            return;
         }
-        else
-        {
-            convolve (n);
-        }
+        convolver.reset();
+        roomActive = false;
     }
+    roomSum.clear (0, n);
 }
 
 void Room::convolve (int n) noexcept
 {
-    for (int k = 0; k < count(); ++k)
-    {
-        convIn.copyFrom (0, 0, sends, k, 0, n);
-        convIn.copyFrom (1, 0, sends, k, 0, n);
-        auto in = juce::dsp::AudioBlock<float> (convIn).getSubBlock (0, (size_t) n);
-        auto out = juce::dsp::AudioBlock<float> (convOut).getSubBlock (0, (size_t) n);
-        convolvers[(size_t) k]->process (juce::dsp::ProcessContextNonReplacing<float> (in, out));
-        roomSum.addFrom (0, 0, convOut, 0, 0, n);
-        roomSum.addFrom (1, 0, convOut, 1, 0, n);
-    }
+    convolver.process (sends.getArrayOfReadPointers(), n, roomSum.getWritePointer (0), roomSum.getWritePointer (1));
 }
 } // namespace bnrl

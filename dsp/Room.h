@@ -1,10 +1,11 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/RoomConvolver.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace bnrl
@@ -19,15 +20,14 @@ class Room
 public:
     static constexpr int maxRooms = 4;
 
-    // One convolver per room (at most maxRooms).
+    // One send per room (at most maxRooms).
     explicit Room (int roomCount);
-    ~Room();
 
     // Loads every response at the rate and prepares the convolvers (audio stopped).
     void prepare (const HrirBank& bank, double sampleRate, int maxBlock);
     void reset() noexcept;
 
-    int count() const noexcept { return (int) convolvers.size(); }
+    int count() const noexcept { return rooms; }
     int64_t tailSamples() const noexcept { return roomTail; }
     bool isActive() const noexcept { return roomActive; }
 
@@ -41,7 +41,7 @@ public:
     // Writes sample i of every send: the mono sample at the ramped gain (ramp position t).
     void writeSends (int i, float t, float mono) noexcept
     {
-        for (size_t k = 0; k < convolvers.size(); ++k)
+        for (size_t k = 0; k < (size_t) rooms; ++k)
             sends.getWritePointer ((int) k)[i] = (gain[k] + (target[k] - gain[k]) * t) * mono;
     }
 
@@ -52,10 +52,10 @@ public:
 private:
     void convolve (int n) noexcept;
 
-    juce::dsp::ConvolutionMessageQueue queue;
-    std::vector<std::unique_ptr<juce::dsp::Convolution>> convolvers;
+    int rooms = 0;
+    RoomConvolver convolver;
     std::array<float, maxRooms> gain {}, target {};
-    juce::AudioBuffer<float> sends, convIn, convOut, roomSum;
+    juce::AudioBuffer<float> sends, roomSum;
     bool roomActive = false;
     int64_t roomIdle = 0;
     int64_t roomTail = 0;
