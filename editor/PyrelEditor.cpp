@@ -5,54 +5,11 @@
 #include "plugin/Resources.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
-#include <type_traits>
 
 namespace
 {
 constexpr const char* knobIds[6] = { "orbit", "direction", "height", "room", "focus", "mix" };
 const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
-
-// The engine's published position and peaks, read only when the processor carries an engine.
-template <typename P, typename = void>
-struct HasEngine : std::false_type
-{
-};
-template <typename P>
-struct HasEngine<P, std::void_t<decltype (std::declval<P&>().engine.displayAzimuth)>> : std::true_type
-{
-};
-
-struct Published
-{
-    float azimuth = 0.0f, elevation = 0.0f;
-    float inL = 0.0f, inR = 0.0f, outL = 0.0f, outR = 0.0f;
-};
-
-template <typename P>
-Published readPosition (P& processor)
-{
-    Published p;
-    if constexpr (HasEngine<P>::value)
-    {
-        p.azimuth = processor.engine.displayAzimuth.load();
-        p.elevation = processor.engine.displayElevation.load();
-    }
-    return p;
-}
-
-template <typename P>
-Published takePublishedPeaks (P& processor)
-{
-    Published p;
-    if constexpr (HasEngine<P>::value)
-    {
-        p.inL = processor.engine.inputPeakL.exchange (0.0f);
-        p.inR = processor.engine.inputPeakR.exchange (0.0f);
-        p.outL = processor.engine.outputPeakL.exchange (0.0f);
-        p.outR = processor.engine.outputPeakR.exchange (0.0f);
-    }
-    return p;
-}
 
 juce::Typeface::Ptr typefaceFrom (const char* fileName)
 {
@@ -437,11 +394,11 @@ void PyrelEditor::parameterValueChanged (int, float) { knobsDirty.store (true); 
 
 void PyrelEditor::takePeaks()
 {
-    const auto peaks = takePublishedPeaks (processor);
-    inL = juce::jmax (inL, peaks.inL);
-    outL = juce::jmax (outL, peaks.outL);
-    inR = juce::jmax (inR, peaks.inR);
-    outR = juce::jmax (outR, peaks.outR);
+    auto& engine = processor.engine;
+    inL = juce::jmax (inL, engine.inputPeakL.exchange (0.0f));
+    outL = juce::jmax (outL, engine.outputPeakL.exchange (0.0f));
+    inR = juce::jmax (inR, engine.inputPeakR.exchange (0.0f));
+    outR = juce::jmax (outR, engine.outputPeakR.exchange (0.0f));
 }
 
 void PyrelEditor::timerCallback()
@@ -454,9 +411,8 @@ void PyrelEditor::timerCallback()
     const float out = juce::jmax (outR, outL);
     motionLevel = juce::jmax (motionLevel * (float) std::exp (-dt / 0.3), out);
 
-    const auto shown = readPosition (processor);
-    const bool still = std::abs (shown.azimuth - position.shownAzimuth) < 0.05f
-                       && std::abs (shown.elevation - position.shownElevation) < 0.05f;
+    const bool still = std::abs (processor.engine.displayAzimuth.load() - position.shownAzimuth) < 0.05f
+                       && std::abs (processor.engine.displayElevation.load() - position.shownElevation) < 0.05f;
 
     bool newIdle = false;
     if (out > 3.16e-4f)
@@ -507,7 +463,8 @@ void PyrelEditor::timerCallback()
 
 void PyrelEditor::updateMotion()
 {
-    const auto shown = readPosition (processor);
+    const float azimuth = processor.engine.displayAzimuth.load();
+    const float elevation = processor.engine.displayElevation.load();
     const float dB = motionLevel > 0.0f ? juce::jmax (20.0f * std::log10 (motionLevel), -100.0f) + 42.0f : -58.0f;
     const float n = juce::jlimit (0.0f, 1.0f, dB / 36.0f);
 
@@ -522,7 +479,7 @@ void PyrelEditor::updateMotion()
         position.dirty = true;
         position.repaint();
     }
-    position.show (shown.azimuth, shown.elevation, dotLevel);
+    position.show (azimuth, elevation, dotLevel);
 
     const float glow = active ? juce::jmax (n, 0.0f) : 0.0f;
     const int glowStep = juce::roundToInt (8.0f * glow);

@@ -263,12 +263,27 @@ TEST_F (EditorTest, QuietAndStillDropsTheTimerToFourHertz)
     EXPECT_EQ (editor->timerRate(), 4);
     EXPECT_EQ (1000 / editor->timerRate(), 250);
 
-    // Output above -70 dBFS wakes it at once.
-    editor->outL = 0.01f;
+    // Output above -70 dBFS from the engine wakes it at once and reaches the meters.
+    processor->engine.outputPeakL.store (0.01f);
+    processor->engine.inputPeakR.store (0.5f);
     tick (*editor, 0.25);
     EXPECT_FALSE (editor->idle);
     EXPECT_EQ (editor->timerRate(), 30);
     EXPECT_EQ (1000 / editor->timerRate(), 33);
+    EXPECT_FLOAT_EQ (processor->engine.outputPeakL.load(), 0.0f) << "each peak is taken once";
+    tick (*editor, 0.03); // meters and motion advance on alternate ticks
+    EXPECT_NEAR (editor->inMeter.right, -6.02f, 0.01f);
+    EXPECT_NEAR (editor->outMeter.left, -40.0f, 0.01f);
+
+    // Quiet again until idle; then a move of the source wakes it.
+    for (int i = 0; i < 40 && ! editor->idle; ++i)
+        tick (*editor, 0.25);
+    ASSERT_TRUE (editor->idle);
+    processor->engine.displayAzimuth.store (30.0f);
+    tick (*editor, 0.25);
+    EXPECT_FALSE (editor->idle);
+    tick (*editor, 0.03);
+    EXPECT_FLOAT_EQ (editor->position.shownAzimuth, 30.0f);
 }
 
 TEST_F (EditorTest, HostAutomationRepaintsKnobsOnTheNextTick)
