@@ -58,7 +58,7 @@ local function apply(stage)
 end
 
 -- The peak meter averaged over half a second.
-local function meter(stage)
+local function meter()
   sleep(settle)
   local sum = { 0, 0 }
   local reads = 10
@@ -68,16 +68,16 @@ local function meter(stage)
     end
     sleep(0.05)
   end
-  emit("METER", stage, sum[1] / reads, sum[2] / reads)
+  emit("METER", sum[1] / reads, sum[2] / reads)
 end
 
 local stage = 0
 for settings in string.gmatch(params, "[^|]+") do
   stage = stage + 1
   apply(settings)
-  meter(stage)
+  meter()
 end
-if stage == 0 then meter(0) end
+if stage == 0 then meter() end
 emit("ACTIVE", proc:active())
 close_session()
 emit("DONE")

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
 # Ardour, headless (ardour7-lua on its dummy backend), loads the built VST3 into an audio track,
 # sets parameters and reads the track's meters.
-# Usage: ardour_load.sh PATH/TO/GyrelleAurolen.vst3 [STAGE ...]
-# Each STAGE is "Label=normalised;Label=normalised..."; after each the track's meters are read
-# and printed as "METER <stage> <left dB> <right dB>" (the post-fader peak meter, before the
-# panner), so callers can compare stages. Without stages it holds the source still in front, then
-# turns Output down to 0.25 (-12 dB) and checks that the meters drop by that much.
+# Usage: ardour_load.sh PATH/TO/GyrelleAurolen.vst3 [Label=normalised ... [--then Label=normalised ...]]
+# The settings are applied in stages ("--then" starts the next one); after each stage the track's
+# meters are read and printed as "METER <left dB> <right dB>" (the post-fader peak meter, before
+# the panner), one line per stage in order, so callers can compare them. Without settings it
+# holds the source still in front, then turns Output down to 0.25 (-12 dB) and checks that the
+# meters drop by that much.
 # Environment passed on to the session: AUROLEN_INPUTS, AUROLEN_SIGNAL, AUROLEN_SETTLE.
 set -u
 BUNDLE=$(cd "$1" && pwd)
 shift
-stages=("$@")
 own_stages=0
-if [ ${#stages[@]} -eq 0 ]; then
-    stages=("Orbit=0;Room=0;Direction=0.5" "Output=0.25")
+if [ $# -eq 0 ]; then
+    set -- Orbit=0 Room=0 Direction=0.5 --then Output=0.25
     own_stages=1
 fi
+stages=()
+current=""
+for arg in "$@"; do
+    if [ "$arg" = "--then" ]; then
+        stages+=("$current")
+        current=""
+    else
+        current=${current:+$current;}$arg
+    fi
+done
+stages+=("$current")
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 failures=0
@@ -66,13 +77,13 @@ settings=$(IFS=';'; echo "${stages[*]}" | tr ';' '\n' | grep -c =)
 [ "$(grep -c "^SET" "$T/lua.log")" = "$settings" ] || fail "not every setting was applied"
 
 # The track carries audio through the plug-in.
-awk -F'\t' '$1 == "METER" { found++; if ($3 ~ /inf|nan/ || $4 ~ /inf|nan/ || !($3 > -60 && $4 > -60 && $3 < 6 && $4 < 6)) exit 1 }
+awk -F'\t' '$1 == "METER" { found++; if ($2 ~ /inf|nan/ || $3 ~ /inf|nan/ || !($2 > -60 && $3 > -60 && $2 < 6 && $3 < 6)) exit 1 }
     END { exit found != '"${#stages[@]}"' }' "$T/lua.log" \
     || fail "the track's meters show no signal: $(grep "^METER" "$T/lua.log")"
 
 # Output at 0.25 is -12 dB: both meters drop by that, so the setting reached the audio.
 if [ $own_stages = 1 ]; then
-    awk -F'\t' '$1 == "METER" { l[$2] = $3; r[$2] = $4 }
+    awk -F'\t' '$1 == "METER" { n++; l[n] = $2; r[n] = $3 }
         END { dl = l[1] - l[2]; dr = r[1] - r[2]; printf "Output 0.25 lowered the meters by %.1f dB and %.1f dB\n", dl, dr
               exit !(dl > 10.5 && dl < 13.5 && dr > 10.5 && dr < 13.5) }' "$T/lua.log" \
         || fail "turning Output down to -12 dB did not lower the meters by 12 dB"
@@ -82,4 +93,4 @@ if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "ardour_load: Ardour loaded the VST3, applied ${stages[*]} and metered the track"
+echo "ardour_load: Ardour loaded the VST3, applied $(IFS='|'; echo "${stages[*]}" | sed 's/|/, then /g') and metered the track"
