@@ -228,7 +228,7 @@ void UpdateChecker::runCheck (Job& running, juce::String url, PublicKey key, juc
         return;
     }
 
-    auto opened = openManifest (bodyText (got.body), key);
+    auto opened = openManifest (bodyText (got.body), key, port);
 
     if (! opened.accepted())
     {
@@ -458,7 +458,12 @@ void UpdateChecker::primaryClicked()
         case State::Available:      startDownload(); break;
         case State::ReadyToInstall: openInstaller(); break;
         case State::Problem:        openDownloadPage(); close(); break;
-        default:                    close(); break;
+        case State::Idle:
+        case State::Checking:
+        case State::UpToDate:
+        case State::Downloading:
+        case State::Verifying:
+        case State::InstallerOpen:  close(); break;
     }
 }
 

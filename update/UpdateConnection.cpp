@@ -51,9 +51,11 @@ bool UpdateChecker::Connection::open (const juce::String& url, const juce::Strin
     {
         got.status = opened->getStatusCode();
 
+        // The stream also reports an error when a short reply was already cut off; with a 200
+        // received, reading on counts the bytes that did arrive.
         if (cancelled)
             got.error = "cancelled";
-        else if (opened->isError())
+        else if (opened->isError() && got.status != 200)
             got.error = noAnswer;
         else if (got.status != 200)
             got.error = "the update server answered " + juce::String (got.status);

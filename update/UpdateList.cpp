@@ -66,14 +66,14 @@ namespace
     }
 
     juce::String platformProblem (const juce::var& platform, const juce::StringArray& hosts,
-                                  Installer& installer)
+                                  const juce::String& port, Installer& installer)
     {
         installer.url = platform["url"].toString();
         installer.size = sizeFrom (platform["size"]);
         installer.sha256 = platform["sha256"].toString();
         installer.minOs = platform["min_os"].toString();
 
-        if (! urlAllowed (installer.url, hosts))
+        if (! urlAllowedOnPort (installer.url, hosts, port))
             return ": the installer is not https on an allowed host";
 
         if (installer.size < 1 || installer.size > largestInstaller)
@@ -90,7 +90,7 @@ namespace
 
     // Empty when the product is sound; otherwise the refusal message.
     juce::String readRelease (const juce::String& key, const juce::var& product,
-                              const juce::StringArray& hosts, Release& release)
+                              const juce::StringArray& hosts, const juce::String& port, Release& release)
     {
         release.key = key;
         release.name = product["name"].toString();
@@ -115,7 +115,7 @@ namespace
         {
             auto platformKey = platform.name.toString();
             Installer installer;
-            auto problem = platformProblem (platform.value, hosts, installer);
+            auto problem = platformProblem (platform.value, hosts, port, installer);
 
             if (problem.isNotEmpty())
                 return key + " " + platformKey + problem;
@@ -126,7 +126,7 @@ namespace
         return {};
     }
 
-    Opened readPayload (const juce::MemoryBlock& payloadBytes)
+    Opened readPayload (const juce::MemoryBlock& payloadBytes, const juce::String& port)
     {
         auto payload = parseJson (utf8Text (payloadBytes));
 
@@ -152,7 +152,7 @@ namespace
         {
             Release release;
             auto key = product.name.toString();
-            auto problem = readRelease (key, product.value, opened.manifest.allowedHosts, release);
+            auto problem = readRelease (key, product.value, opened.manifest.allowedHosts, port, release);
 
             if (problem.isNotEmpty())
                 return core_detail::refuse (Refusal::BadContents, problem);
@@ -165,6 +165,11 @@ namespace
 } // namespace
 
 Opened openManifest (const juce::String& text, const PublicKey& publicKey)
+{
+    return openManifest (text, publicKey, "443");
+}
+
+Opened openManifest (const juce::String& text, const PublicKey& publicKey, const juce::String& httpsPort)
 {
     auto envelope = parseJson (text);
 
@@ -187,7 +192,7 @@ Opened openManifest (const juce::String& text, const PublicKey& publicKey)
     if (! Ed25519::verify (signature, publicKey, signedMessage (payload)))
         return core_detail::refuse (Refusal::BadSignature, "the update list's signature does not verify");
 
-    return readPayload (payload);
+    return readPayload (payload, httpsPort);
 }
 
 Verdict evaluate (const Manifest& manifest, const juce::String& productKey, const Version& current,

@@ -76,6 +76,9 @@ struct Verdict
 // Checks the envelope, its signature and every entry; a list with one bad entry is refused whole.
 Opened openManifest (const juce::String& text, const PublicKey& publicKey);
 
+// The same with another port in place of 443 in the address rules; only for a local test server.
+Opened openManifest (const juce::String& text, const PublicKey& publicKey, const juce::String& httpsPort);
+
 Verdict evaluate (const Manifest&, const juce::String& productKey, const Version& current,
                   const juce::String& platformKey, const std::optional<Version>& osVersion);
 

@@ -23,7 +23,9 @@ TEST (Version, ParsesOnlyWellFormedNumbers)
         EXPECT_EQ (version.has_value(), c.parsed != nullptr) << "\"" << c.text << "\"";
 
         if (version && c.parsed != nullptr)
+        {
             EXPECT_EQ (version->toString(), juce::String (c.parsed)) << c.text;
+        }
     }
 }
 
