@@ -280,3 +280,56 @@ TEST (TextItemInk, BoundsOfTheDrawnGlyphs)
     EXPECT_NEAR (ink.getCentreX(), 150.0f, 2.0f);
     EXPECT_NEAR (ink.getCentreY(), 20.0f, 3.0f);
 }
+
+namespace
+{
+// Records the areas a component asks to have repainted.
+struct RepaintRecorder : public juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        whole = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    std::vector<juce::Rectangle<int>> areas;
+    bool whole = false;
+};
+} // namespace
+
+TEST (LedMeter, PushRepaintsOnlyChangedLampsAndReadout)
+{
+    pyrel::LedMeter meter (fonts(), "IN");
+    meter.setBounds (0, 0, 120, 56);
+    meter.setVisible (true);
+    auto* recorder = new RepaintRecorder();
+    meter.setCachedComponentImage (recorder);
+    recorder->whole = false;
+
+    meter.push (1.0f, gainOf (-24.0f), 1.0 / 30.0); // left 0 -> 16 lamps, right 0 -> 8
+    const std::vector<juce::Rectangle<int>> first { { 11, 20, 105, 6 }, { 11, 29, 53, 6 }, { 0, 41, 120, 13 } };
+    EXPECT_EQ (recorder->areas, first);
+
+    recorder->areas.clear();
+    meter.push (1.0f, gainOf (-24.0f), 1.0 / 30.0);
+    EXPECT_TRUE (recorder->areas.empty()) << "a steady signal costs no drawing";
+
+    // Within one push the left row falls less than a lamp: only the readout changes.
+    meter.push (gainOf (-2.0f), gainOf (-24.0f), 1.0 / 30.0);
+    const std::vector<juce::Rectangle<int>> readoutOnly { { 0, 41, 120, 13 } };
+    EXPECT_EQ (recorder->areas, readoutOnly);
+
+    // After a long gap it drops to the new level: one lamp (16 -> 15).
+    recorder->areas.clear();
+    meter.push (gainOf (-2.0f), gainOf (-24.0f), 1.0);
+    const std::vector<juce::Rectangle<int>> fall { { 110, 20, 6, 6 }, { 0, 41, 120, 13 } };
+    EXPECT_EQ (recorder->areas, fall);
+    EXPECT_FALSE (recorder->whole);
+}

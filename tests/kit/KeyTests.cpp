@@ -137,3 +137,24 @@ TEST (FootKey, RightClickCallsTheHookAndNeverToggles)
     EXPECT_TRUE (sync.getToggleState());
     EXPECT_EQ (menus, 2);
 }
+
+TEST (KeyDrawing, TwoLineLabelsSplitAtTheCentre)
+{
+    const juce::Rectangle<float> area (0, 0, 100, 40);
+    const auto image = kittest::render (100, 40, 2.0f, juce::Colours::black, [&] (juce::Graphics& g)
+                                        { Draw::text (g, kitFonts(), "Top\nbottom", area, juce::Colours::white, 12.0f); });
+    int above = 0, below = 0, top = 80, bottom = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+            {
+                (y < 40 ? above : below)++;
+                top = std::min (top, y), bottom = std::max (bottom, y);
+            }
+    EXPECT_GT (above, 20);
+    EXPECT_GT (below, 20);
+    // Bands 0.92 * 12 + 2 high on each side of the centre.
+    const auto band = (0.92f * 12.0f + 2.0f) * 2.0f;
+    EXPECT_GE (top, (int) (40 - band) - 1);
+    EXPECT_LE (bottom, (int) (40 + band) + 1);
+}
