@@ -89,7 +89,7 @@ void Draw::pearlBody (juce::Graphics& g, juce::Rectangle<float> r, float corner,
     float topLine;
     if (lit)
     {
-        g.setColour (colour.withMultipliedAlpha (0.3f * alpha));
+        g.setColour (colour.withAlpha (0.3f * alpha));
         g.fillRoundedRectangle (x - 2.5f, y - 2.5f, w + 5.0f, h + 5.0f, corner + 2.5f);
         top = colour.brighter (0.15f);
         bottom = colour.darker (0.12f);

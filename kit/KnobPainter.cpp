@@ -44,7 +44,8 @@ void KnobPainter::draw (juce::Graphics& g, juce::Point<float> centre, float diam
 
     const juce::Point<float> t (Draw::snap (centre.x - imageSize / 2.0f, s), Draw::snap (centre.y - imageSize / 2.0f, s));
     const auto c = t + juce::Point<float> (imageSize / 2.0f, imageSize / 2.0f);
-    const auto v = juce::jlimit (0.0f, 1.0f, proportion);
+    // A non-finite value draws as the minimum rather than a path of NaNs.
+    const auto v = std::isfinite (proportion) ? juce::jlimit (0.0f, 1.0f, proportion) : 0.0f;
 
     g.setOpacity (state.disabled ? 0.45f : 1.0f);
     g.drawImageTransformed (baseImage, juce::AffineTransform::scale (1.0f / s).translated (t));

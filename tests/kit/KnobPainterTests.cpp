@@ -2,6 +2,7 @@
 #include "kit/Inks.h"
 #include "kit/KnobPainter.h"
 #include "kit/Palette.h"
+#include <limits>
 
 using namespace pyrelkit;
 
@@ -86,7 +87,7 @@ TEST (KnobPainter, ArcRunsFromItsOriginToTheValue)
         { false, 0.0003f, false, false }, // under 0.002 rad from the origin: not even a dot
         { true, 0.5002f, false, false },
         { false, 0.5f, true, false },  { false, 1.0f, true, true },   { false, -3.0f, false, false },
-        { false, 7.0f, true, true },   { true, 0.5f, false, false },  // centre of a bipolar knob: no arc
+        { false, 7.0f, true, true },   { false, std::numeric_limits<float>::quiet_NaN(), false, false },   { true, 0.5f, false, false },  // centre of a bipolar knob: no arc
         { true, 0.0f, true, false },   { true, 1.0f, false, true },
     };
     for (const auto& c : cases)
