@@ -100,7 +100,9 @@ TEST (LedMeter, FallsAt26DecibelsPerSecondAndRisesAtOnce)
         t += 1.0 / 30.0;
         ++pushes;
         if (pushes == 1)
+        {
             EXPECT_NEAR (meter.left, -26.0f / 30.0f, 1e-4f);
+        }
         ASSERT_LT (pushes, 200);
     }
     EXPECT_NEAR (t, 48.0 / 26.0, 1.0 / 30.0) << "reaches the floor after about 1.85 s";
