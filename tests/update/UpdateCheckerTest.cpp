@@ -500,3 +500,42 @@ TEST_F (UpdateCheckerServer, ReportsProgressWhileDownloading)
 
     EXPECT_EQ (bar.progressLabel.getText(), "0.3 of 0.3 MB");
 }
+
+TEST_F (UpdateCheckerServer, CardAsksToCloseTheDawBeforeOpeningTheInstaller)
+{
+    ASSERT_EQ (checkAndDownload(), State::ReadyToInstall);
+    EXPECT_EQ (card().title.getText(), "Close your DAW to finish");
+    EXPECT_EQ (card().body.getText(), "The installer opens next. Save your session and quit your DAW (and any other app using "
+                                      "Gyrelle Aurolen) before you click Install -- a plug-in that is in use cannot be replaced.");
+    EXPECT_EQ (card().primary.getButtonText(), "Open the installer");
+    EXPECT_EQ (card().secondary.getButtonText(), "Later");
+    EXPECT_FALSE (card().bar.isVisible());
+
+    card().primary.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return checker->getState() == State::InstallerOpen; }));
+    EXPECT_EQ (card().title.getText(), "The installer is open");
+    EXPECT_EQ (card().body.getText(), "Save your work, close your DAW, then follow the installer's steps. "
+                                      "Gyrelle Aurolen 1.2.0 is ready the next time you open your DAW.");
+    EXPECT_EQ (card().primary.getButtonText(), "OK");
+    EXPECT_FALSE (card().secondary.isVisible());
+    EXPECT_EQ (launched.size(), 1);
+}
+
+TEST_F (UpdateCheckerServer, ClosingTheEditorDuringADownloadStopsAndDeletesIt)
+{
+    auto route = std::make_unique<juce::DynamicObject>();
+    route->setProperty ("file", "installer.deb");
+    route->setProperty ("delay", 1.0);
+    server.setRoute (installerPath, juce::var (route.release()));
+
+    checker->checkNow();
+    ASSERT_TRUE (settlesIn (State::Available));
+    checker->primaryClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return installerRequests() == 1; }));
+
+    checker.reset();
+    EXPECT_EQ (host.getNumChildComponents(), 0);
+    pumpFor (1500);
+    EXPECT_TRUE (downloadFolders().isEmpty());
+    EXPECT_TRUE (launched.isEmpty());
+}
