@@ -82,6 +82,15 @@ TEST (KeyDrawing, InkIsDarkOnTheLightAccentAndLampFollowsIt)
     const auto bodyPixel = kittest::pixelAt (disabled, 2.0f, { 100.0f, 8.0f });
     EXPECT_GT (bodyPixel.getBlue(), bodyPixel.getGreen() + 20) << "accent hue";
     EXPECT_LT (bodyPixel.getPerceivedBrightness(), 0.5f) << "at 0.45 over black";
+    // Over white the disabled lamp is only a faint shade, where the enabled lit lamp is near black.
+    const auto overWhite = [&] (State s)
+    {
+        return kittest::pixelAt (kittest::render (110, 30, 2.0f, juce::Colours::white, [&] (juce::Graphics& g)
+                                                  { Draw::button (g, kitFonts(), Finish::pearl, body, "Sync", true, s, accent, Icon::none, true); }),
+                                 2.0f, lamp);
+    };
+    EXPECT_LT (overWhite ({}).getPerceivedBrightness(), 0.15f);
+    EXPECT_GT (overWhite ({ false, false, true, false, false }).getPerceivedBrightness(), 0.4f);
 }
 
 TEST (KeyDrawing, PressedBodySitsHalfAPixelLower)
