@@ -98,6 +98,7 @@ void GyrelleEngine::prepare (double rate, int maxBlockSize, int numInputChannels
     pan.setSize (2, maxBlock);
     monoComp.assign ((size_t) maxBlock, 0.0f);
     shaped.assign ((size_t) maxBlock, 0.0f);
+    delayedShaped.assign ((size_t) maxBlock, 0.0f);
 
     ready = ! bank.dirs.empty() && bank.current != nullptr && ! firTaps.empty();
     reset();
@@ -140,12 +141,9 @@ void GyrelleEngine::prepareProcessors()
     const auto blockSize = (juce::uint32) maxBlock;
     const juce::dsp::ProcessSpec mono { sampleRate, blockSize, 1 }, stereo { sampleRate, blockSize, 2 };
 
-    for (auto* d : { &panDelay, &dryDelay, &rawDelay })
-    {
-        d->prepare (d == &panDelay ? mono : stereo);
-        d->setMaximumDelayInSamples (latency + 1);
-        d->setDelay ((float) latency);
-    }
+    panDelay.prepare (latency, maxBlock, 1);
+    dryDelay.prepare (latency, maxBlock, 2);
+    rawDelay.prepare (latency, maxBlock, 2);
 
     shelfFilter.prepare (mono);
     shelfFilter.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
@@ -364,6 +362,9 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
     float* panL = pan.getWritePointer (0);
     float* panR = pan.getWritePointer (1);
 
+    // The plain pan hears the mono signal as late as the binaural path's main peak.
+    panDelay.process (0, shaped.data(), delayedShaped.data(), n);
+
     int pos = 0;
     while (pos < n)
     {
@@ -376,8 +377,7 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
         {
             const int i = pos + j;
             const float t = (float) (hopPos + j + 1) * 0.03125f;
-            panDelay.pushSample (0, shaped[(size_t) i]);
-            const float p = panDelay.popSample (0);
+            const float p = delayedShaped[(size_t) i];
             panL[i] = (panGainL + (panTargetL - panGainL) * t) * p;
             panR[i] = (panGainR + (panTargetR - panGainR) * t) * p;
             roomStage.writeSends (i, t, monoComp[(size_t) i] * roomAmount.getNextValue());
@@ -440,8 +440,13 @@ void GyrelleEngine::mixAndBypass (float* x0, float* x1, int n) noexcept
 {
     float* out[] = { x0, x1 };
     const float* wetCh[] = { wet.getReadPointer (0), wet.getReadPointer (1) };
-    const float* gained[] = { gainedCopy.getReadPointer (0), gainedCopy.getReadPointer (1) };
-    const float* raw[] = { rawCopy.getReadPointer (0), rawCopy.getReadPointer (1) };
+    float* dryCh[] = { gainedCopy.getWritePointer (0), gainedCopy.getWritePointer (1) };
+    float* rawCh[] = { rawCopy.getWritePointer (0), rawCopy.getWritePointer (1) };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        dryDelay.process (ch, dryCh[ch], dryCh[ch], n);
+        rawDelay.process (ch, rawCh[ch], rawCh[ch], n);
+    }
 
     float lastM = -1.0f, wetWeight = 1.0f, dryWeight = 0.0f;
     for (int i = 0; i < n; ++i)
@@ -456,10 +461,8 @@ void GyrelleEngine::mixAndBypass (float* x0, float* x1, int n) noexcept
         }
         for (int ch = 0; ch < 2; ++ch)
         {
-            dryDelay.pushSample (ch, gained[ch][i]);
-            const float dry = dryDelay.popSample (ch);
-            rawDelay.pushSample (ch, raw[ch][i]);
-            const float r = rawDelay.popSample (ch);
+            const float dry = dryCh[ch][i];
+            const float r = rawCh[ch][i];
 
             const float mixed = wetCh[ch][i] * wetWeight + dry * o * dryWeight;
             float y = a >= 1.0f ? mixed : (a <= 0.0f ? r : r + a * (mixed - r));

@@ -4,6 +4,7 @@
 #include "dsp/HrirBank.h"
 #include "dsp/LevelFollower.h"
 #include "dsp/Room.h"
+#include "dsp/SampleDelay.h"
 #include "dsp/Speakers.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -57,7 +58,6 @@ public:
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    using Delay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
 
     static bnrl::HrirBank loadedBank (const void* blob, size_t size);
     void buildFilters();
@@ -108,12 +108,12 @@ private:
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::dsp::Compressor<float> limiter;
     juce::dsp::FirstOrderTPTFilter<float> shelfFilter, monoDcFilter, outDcFilter;
-    Delay panDelay, dryDelay, rawDelay;
+    bnrl::SampleDelay panDelay, dryDelay, rawDelay;
 
     bnrl::Room roomStage;
 
     juce::AudioBuffer<float> rawCopy, gainedCopy, wet, pan;
-    std::vector<float> monoComp, shaped;
+    std::vector<float> monoComp, shaped, delayedShaped;
     int outSnapCount = 0;
     bool snapSmoothers = true;
 

@@ -3,19 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <immintrin.h>
+#endif
+
 namespace bnrl
 {
 namespace
 {
 using FVO = juce::FloatVectorOperations;
 
-// y += x * h over complex numbers held as separate real and imaginary arrays.
+// y += x * h over complex numbers held as separate real and imaginary arrays, in one pass.
 void multiplyAdd (float* yr, float* yi, const float* xr, const float* xi, const float* hr, const float* hi, int n) noexcept
 {
-    FVO::addWithMultiply (yr, xr, hr, n);
-    FVO::subtractWithMultiply (yr, xi, hi, n);
-    FVO::addWithMultiply (yi, xr, hi, n);
-    FVO::addWithMultiply (yi, xi, hr, n);
+    int f = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; f + 4 <= n; f += 4)
+    {
+        const __m128 a = _mm_loadu_ps (xr + f), b = _mm_loadu_ps (xi + f);
+        const __m128 c = _mm_loadu_ps (hr + f), d = _mm_loadu_ps (hi + f);
+        _mm_storeu_ps (yr + f, _mm_add_ps (_mm_loadu_ps (yr + f), _mm_sub_ps (_mm_mul_ps (a, c), _mm_mul_ps (b, d))));
+        _mm_storeu_ps (yi + f, _mm_add_ps (_mm_loadu_ps (yi + f), _mm_add_ps (_mm_mul_ps (a, d), _mm_mul_ps (b, c))));
+    }
+#endif
+    for (; f < n; ++f)
+    {
+        yr[f] += xr[f] * hr[f] - xi[f] * hi[f];
+        yi[f] += xr[f] * hi[f] + xi[f] * hr[f];
+    }
 }
 } // namespace
 
@@ -40,9 +55,10 @@ void RoomConvolver::prepare (const std::vector<juce::AudioBuffer<float>>& respon
         longest = std::max (longest, responses[(size_t) k].getNumSamples());
     parts = (longest + block - 1) / block;
 
-    fft = std::make_unique<juce::dsp::FFT> ((int) std::lround (std::log2 (size)));
-    timeData.assign ((size_t) size, {});
-    freqData.assign ((size_t) size, {});
+    fft.prepare ((int) std::lround (std::log2 (size)));
+    workRe.assign ((size_t) size, 0.0f);
+    workIm.assign ((size_t) size, 0.0f);
+    const float scale = 1.0f / (float) size; // the inverse transform is not scaled
 
     const auto perSend = (size_t) (parts * bins);
     hRe.assign ((size_t) (sends * 2) * perSend, 0.0f);
@@ -55,17 +71,17 @@ void RoomConvolver::prepare (const std::vector<juce::AudioBuffer<float>>& respon
             const float* h = r.getReadPointer (std::min (c, r.getNumChannels() - 1));
             for (int p = 0; p < parts; ++p)
             {
-                std::fill (timeData.begin(), timeData.end(), Complex {});
+                std::fill (workRe.begin(), workRe.end(), 0.0f);
+                std::fill (workIm.begin(), workIm.end(), 0.0f);
                 const int from = p * block, count = std::min (block, r.getNumSamples() - from);
-                for (int i = 0; i < count; ++i)
-                    timeData[(size_t) i] = { h[from + i], 0.0f };
-                fft->perform (timeData.data(), freqData.data(), false);
+                std::copy_n (h + from, count, workRe.begin());
+                fft.forward (workRe.data(), workIm.data());
                 float* re = response (hRe, k, c, p);
                 float* im = response (hIm, k, c, p);
                 for (int b = 0; b < bins; ++b)
                 {
-                    re[b] = freqData[(size_t) b].real();
-                    im[b] = freqData[(size_t) b].imag();
+                    re[b] = workRe[(size_t) b] * scale;
+                    im[b] = workIm[(size_t) b] * scale;
                 }
             }
         }
@@ -98,7 +114,7 @@ void RoomConvolver::reset() noexcept
 
 void RoomConvolver::process (const float* const* in, int n, float* outL, float* outR) noexcept
 {
-    if (sends == 0 || fft == nullptr)
+    if (sends == 0 || fft.size() == 0)
     {
         FVO::clear (outL, n);
         FVO::clear (outR, n);
@@ -128,24 +144,29 @@ void RoomConvolver::takeSpectra() noexcept
     {
         const float* a = input.data() + (size_t) (k * block);
         const float* b = k + 1 < sends ? input.data() + (size_t) ((k + 1) * block) : nullptr;
-        for (int i = 0; i < block; ++i)
-            timeData[(size_t) i] = { a[i], b != nullptr ? b[i] : 0.0f };
-        std::fill (timeData.begin() + block, timeData.end(), Complex {});
-        fft->perform (timeData.data(), freqData.data(), false);
+        std::copy_n (a, block, workRe.begin());
+        if (b != nullptr)
+            std::copy_n (b, block, workIm.begin());
+        else
+            std::fill_n (workIm.begin(), block, 0.0f);
+        std::fill (workRe.begin() + block, workRe.end(), 0.0f);
+        std::fill (workIm.begin() + block, workIm.end(), 0.0f);
+        fft.forward (workRe.data(), workIm.data());
 
+        // Z = A + iB for real a and b: A = (Z[f] + conj Z[-f]) / 2, B = (Z[f] - conj Z[-f]) / 2i.
         float* ar = curRe.data() + (size_t) (k * bins);
         float* ai = curIm.data() + (size_t) (k * bins);
         for (int f = 0; f < bins; ++f)
         {
-            const Complex z = freqData[(size_t) f];
-            const Complex zc = std::conj (freqData[(size_t) ((size - f) % size)]);
-            const Complex sum = z + zc, diff = z - zc;
-            ar[f] = 0.5f * sum.real();
-            ai[f] = 0.5f * sum.imag();
+            const auto g = (size_t) ((size - f) % size);
+            const float zr = workRe[(size_t) f], zi = workIm[(size_t) f];
+            const float cr = workRe[g], ci = -workIm[g];
+            ar[f] = 0.5f * (zr + cr);
+            ai[f] = 0.5f * (zi + ci);
             if (b != nullptr)
             {
-                curRe[(size_t) ((k + 1) * bins + f)] = 0.5f * diff.imag();
-                curIm[(size_t) ((k + 1) * bins + f)] = -0.5f * diff.real();
+                curRe[(size_t) ((k + 1) * bins + f)] = 0.5f * (zi - ci);
+                curIm[(size_t) ((k + 1) * bins + f)] = -0.5f * (zr - cr);
             }
         }
     }
@@ -186,15 +207,21 @@ void RoomConvolver::inverseInto (int n, float* outL, float* outR) noexcept
     const float* rr = yRe.data() + bins;
     const float* ri = yIm.data() + bins;
     for (int f = 0; f < bins; ++f)
-        freqData[(size_t) f] = { lr[f] - ri[f], li[f] + rr[f] };
+    {
+        workRe[(size_t) f] = lr[f] - ri[f];
+        workIm[(size_t) f] = li[f] + rr[f];
+    }
     for (int f = 1; f < block; ++f)
-        freqData[(size_t) (size - f)] = { lr[f] + ri[f], rr[f] - li[f] };
-    fft->perform (freqData.data(), timeData.data(), true);
+    {
+        workRe[(size_t) (size - f)] = lr[f] + ri[f];
+        workIm[(size_t) (size - f)] = rr[f] - li[f];
+    }
+    fft.inverse (workRe.data(), workIm.data());
 
     for (int i = 0; i < n; ++i)
     {
-        outL[i] = timeData[(size_t) (pos + i)].real() + overlap[(size_t) (pos + i)];
-        outR[i] = timeData[(size_t) (pos + i)].imag() + overlap[(size_t) (block + pos + i)];
+        outL[i] = workRe[(size_t) (pos + i)] + overlap[(size_t) (pos + i)];
+        outR[i] = workIm[(size_t) (pos + i)] + overlap[(size_t) (block + pos + i)];
     }
 }
 
@@ -202,8 +229,8 @@ void RoomConvolver::finishBlock() noexcept
 {
     for (int i = 0; i < block; ++i)
     {
-        overlap[(size_t) i] = timeData[(size_t) (block + i)].real();
-        overlap[(size_t) (block + i)] = timeData[(size_t) (block + i)].imag();
+        overlap[(size_t) i] = workRe[(size_t) (block + i)];
+        overlap[(size_t) (block + i)] = workIm[(size_t) (block + i)];
     }
     newest = (newest + 1) % parts;
     for (int k = 0; k < sends; ++k)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/Fft.h"
 
-#include <memory>
 #include <vector>
 
 namespace bnrl
@@ -28,8 +27,6 @@ public:
     void process (const float* const* in, int n, float* outL, float* outR) noexcept;
 
 private:
-    using Complex = juce::dsp::Complex<float>;
-
     void takeSpectra() noexcept;
     void sumEarlierBlocks() noexcept;
     void inverseInto (int n, float* outL, float* outR) noexcept;
@@ -39,14 +36,14 @@ private:
 
     int sends = 0, block = 0, size = 0, bins = 0, parts = 0;
     int pos = 0, newest = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> hRe, hIm;           // [send][channel][part][bin]
+    Fft fft;
+    std::vector<float> hRe, hIm;           // [send][channel][part][bin], scaled by 1 / size
     std::vector<float> xRe, xIm;           // past block spectra, [send][slot][bin], a ring of parts
     std::vector<float> curRe, curIm;       // spectrum of the block in progress, [send][bin]
     std::vector<float> prevRe, prevIm;     // earlier blocks through later parts, [channel][bin]
     std::vector<float> yRe, yIm;           // [channel][bin]
     std::vector<float> input;              // [send][block], zeros after pos
     std::vector<float> overlap;            // [channel][block]
-    std::vector<Complex> timeData, freqData;
+    std::vector<float> workRe, workIm;     // one transform, in place
 };
 } // namespace bnrl

@@ -32,7 +32,9 @@ void expectSafe (const juce::AudioBuffer<float>& b, int n, bool wetOnly, const c
             const float v = b.getSample (ch, i);
             ASSERT_TRUE (std::isfinite (v)) << what << " ch " << ch << " i " << i;
             if (wetOnly)
+            {
                 ASSERT_LE (std::abs (v), GyrelleEngine::outputCeiling) << what << " ch " << ch << " i " << i;
+            }
         }
 }
 } // namespace
