@@ -117,11 +117,8 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
       outMeter (fonts, "OUT"),
       engage (fonts),
       sync (kitFonts, finish, "Sync", "SYNC", pyrel::palette().accent, true),
-      tooltips (this, 700)
-#if AUROLEN_EDITOR_HAS_UPDATES
-      ,
+      tooltips (this, 700),
       updates ("Aurolen", "1.0.0", *this, nullptr)
-#endif
 {
     content.logo = std::make_unique<motion::LogoView> (art, fonts, "AUROLEN");
 

@@ -14,16 +14,10 @@
 #include "kit/PresetField.h"
 #include "kit/RoomKnob.h"
 #include "plugin/PluginProcessor.h"
+#include "update/UpdateChecker.h"
 #include <atomic>
 #include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#if __has_include("update/UpdateChecker.h")
- #include "update/UpdateChecker.h"
- #define AUROLEN_EDITOR_HAS_UPDATES 1
-#else
- #define AUROLEN_EDITOR_HAS_UPDATES 0
-#endif
 
 // The plug-in window: a fixed 960 x 600 canvas scaled as a whole, kept in step with the
 // processor by one timer that slows to 4 Hz when nothing moves or sounds.
@@ -132,9 +126,7 @@ public:
     SaveSize saveSize;
     bool ready = false;
     orvanenotices::Overlay notices;
-#if AUROLEN_EDITOR_HAS_UPDATES
     orvane::update::UpdateChecker updates;
-#endif
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Array<juce::File> userPresetFiles;
 

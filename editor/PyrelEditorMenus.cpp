@@ -166,10 +166,8 @@ void PyrelEditor::chooseMainItem (int id)
         launchLoadChooser();
     else if (id == 20004)
         BNRLPresetFile::ensureDefaultFolder().startAsProcess();
-#if AUROLEN_EDITOR_HAS_UPDATES
     else if (id == 20005)
         updates.checkNow();
-#endif
     refreshKeys();
 }
 
