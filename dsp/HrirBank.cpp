@@ -244,6 +244,42 @@ std::vector<float> resampled (const std::vector<float>& in, double fromRate, dou
     return out;
 }
 
+// The interpolator is linear and starts afresh for every response, so resampling every
+// response of one length is a single matrix, whose columns are the resampled unit impulses.
+// Applying it is much cheaper than running the interpolator once per response.
+class ImpulseResampler
+{
+public:
+    ImpulseResampler (size_t length, double rate)
+    {
+        std::vector<float> impulse (length, 0.0f);
+        for (size_t i = 0; i < length; ++i)
+        {
+            impulse[i] = 1.0f;
+            columns.push_back (resampled (impulse, HrirBank::dataRate, rate));
+            impulse[i] = 0.0f;
+        }
+    }
+
+    std::vector<float> apply (const std::vector<float>& in) const
+    {
+        std::vector<float> out (columns.empty() ? 0 : columns.front().size(), 0.0f);
+        for (size_t i = 0; i < in.size() && i < columns.size(); ++i)
+        {
+            const auto x = in[i];
+            if (x == 0.0f)
+                continue;
+            const auto* column = columns[i].data();
+            for (size_t j = 0; j < out.size(); ++j)
+                out[j] += x * column[j];
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::vector<float>> columns;
+};
+
 juce::dsp::FIR::Coefficients<float>::Ptr firFrom (const std::vector<float>& taps, float gain)
 {
     juce::dsp::FIR::Coefficients<float>::Ptr fir = new juce::dsp::FIR::Coefficients<float> (taps.size());
@@ -294,11 +330,13 @@ std::shared_ptr<const HrirBank::RateSet> buildSet (double rate, const HrirBank& 
     auto set = std::make_shared<HrirBank::RateSet>();
     set->rate = rate;
     set->firs.reserve (2 * bank.dirs.size());
+    const auto exact = std::abs (HrirBank::dataRate - rate) < sameRate;
+    const ImpulseResampler resampler (exact ? 0 : (size_t) bank.taps, rate);
     for (const auto& dir : bank.dirs)
     {
         for (const auto* ear : { &dir.left, &dir.right })
         {
-            const auto taps = resampled (*ear, HrirBank::dataRate, rate);
+            const auto taps = exact ? *ear : resampler.apply (*ear);
             set->maxTaps = std::max (set->maxTaps, (int) taps.size());
             set->firs.push_back (firFrom (taps, dir.gain));
         }

@@ -117,6 +117,50 @@ TEST (HrirBankPrepare, ResamplingKeepsTheFilterGainAndTheLatencyAcrossRates)
     }
 }
 
+// Reference: one fresh JUCE 200-point windowed-sinc pass over the zero-padded response, its
+// delay dropped, scaled by the speed ratio.
+std::vector<float> interpolatorReference (const std::vector<float>& in, double rate)
+{
+    const auto speed = 48000.0 / rate;
+    std::vector<float> padded (in);
+    padded.resize (in.size() + 1024, 0.0f);
+    const auto length = (int) std::nearbyint (std::max ((double) in.size() / speed, 1.0));
+    const auto delay = (int) std::nearbyint (100.0 / speed);
+    std::vector<float> out ((size_t) (delay + length));
+    juce::Interpolators::WindowedSinc interpolator;
+    interpolator.process (speed, padded.data(), out.data(), (int) out.size());
+    out.erase (out.begin(), out.begin() + delay);
+    for (auto& v : out)
+        v *= (float) speed;
+    return out;
+}
+
+TEST (HrirBankPrepare, FiltersMatchTheWindowedSincInterpolator)
+{
+    auto bank = builtInBank();
+    for (auto rate : { 44100.0, 88200.0, 22050.0 })
+    {
+        bank.prepare (rate);
+        for (auto d : { 0, 330, 420, 870 })
+        {
+            const auto& dir = bank.dirs[(size_t) d];
+            const auto expected = interpolatorReference (dir.right, rate);
+            const auto actual = taps (*bank.current->firs[(size_t) (2 * d + 1)]);
+            ASSERT_EQ (actual.size(), expected.size()) << rate;
+            float peak = 0.0f;
+            for (auto v : expected)
+                peak = std::max (peak, std::abs (v * dir.gain));
+            for (size_t j = 0; j < actual.size(); ++j)
+                ASSERT_NEAR (actual[j], expected[j] * dir.gain, 1.0e-5f * peak) << rate << " Hz, direction " << d << ", tap " << j;
+        }
+        const auto room = bank.roomImpulse (1);
+        const auto expected = interpolatorReference (bank.rooms[1].left, rate);
+        ASSERT_EQ (room.getNumSamples(), (int) expected.size());
+        for (int i = 0; i < room.getNumSamples(); ++i)
+            ASSERT_EQ (room.getSample (0, i), expected[(size_t) i] * bank.rooms[1].gain) << i;
+    }
+}
+
 TEST (HrirBankPrepare, RoomImpulseIsACopyOfThePreparedRoom)
 {
     auto bank = builtInBank();
