@@ -116,12 +116,14 @@ bool RenderOptions::parse (const juce::StringArray& args, juce::String& error)
 bool RenderOptions::takeOption (const juce::String& name, const juce::String* value, bool& usedValue,
                                 juce::String& error)
 {
-    if (name == "help")
-        return help = true;
-    if (name == "playing")
-        return playing = true;
-    if (name == "float")
-        return floatOutput = true;
+    for (auto [flag, member] : { std::pair { "help", &help }, { "playing", &playing }, { "float", &floatOutput } })
+    {
+        if (name == flag)
+        {
+            *member = true;
+            return true;
+        }
+    }
 
     const bool known = isParameterId (name)
                        || juce::StringArray { "preset", "preset-file", "bpm", "time-signature", "start-ppq", "block-size" }
