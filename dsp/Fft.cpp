@@ -3,6 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <immintrin.h>
+ #define BNRL_FFT_SSE 1
+#else
+ #define BNRL_FFT_SSE 0
+#endif
+
 namespace bnrl
 {
 void Fft::prepare (int order)
@@ -49,7 +56,24 @@ void Fft::run (float* re, float* im, float sign) const noexcept
             float* ai = im + i;
             float* br = re + i + half;
             float* bi = im + i + half;
-            for (int j = 0; j < half; ++j)
+            int j = 0;
+#if BNRL_FFT_SSE
+            // From the third stage on, four butterflies at a time.
+            const __m128 signs = _mm_set1_ps (sign);
+            for (; j + 4 <= half; j += 4)
+            {
+                const __m128 wr = _mm_loadu_ps (c + j), wi = _mm_mul_ps (signs, _mm_loadu_ps (s + j));
+                const __m128 xr = _mm_loadu_ps (br + j), xi = _mm_loadu_ps (bi + j);
+                const __m128 tr = _mm_sub_ps (_mm_mul_ps (xr, wr), _mm_mul_ps (xi, wi));
+                const __m128 ti = _mm_add_ps (_mm_mul_ps (xr, wi), _mm_mul_ps (xi, wr));
+                const __m128 yr = _mm_loadu_ps (ar + j), yi = _mm_loadu_ps (ai + j);
+                _mm_storeu_ps (br + j, _mm_sub_ps (yr, tr));
+                _mm_storeu_ps (bi + j, _mm_sub_ps (yi, ti));
+                _mm_storeu_ps (ar + j, _mm_add_ps (yr, tr));
+                _mm_storeu_ps (ai + j, _mm_add_ps (yi, ti));
+            }
+#endif
+            for (; j < half; ++j)
             {
                 const float wr = c[j], wi = sign * s[j];
                 const float tr = br[j] * wr - bi[j] * wi;
