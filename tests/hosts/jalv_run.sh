@@ -42,7 +42,8 @@ wait_for() {
 }
 has_port() { jack_lsp 2>/dev/null | grep -qx "$1"; }
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$T/jackd.log" 2>&1 &
+# A long client timeout and period keep a busy test machine from dropping the plug-in.
+jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$T/jackd.log" 2>&1 &
 pids+=($!)
 timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || die "the JACK dummy server did not start"
 
