@@ -102,5 +102,15 @@ echo "drag: direction $direction_before -> $(value direction)"
 # The editor is still alive and drawing after the interaction.
 kill -0 "$app_pid" || fail "the app died"
 shoot "$shots/window-100-after.png"
+
+# With no audio device the source is still and silent: the editor idles. Printed, not asserted.
+xdotool mousemove 5 5
+sleep 2
+ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+t0=$(ticks)
+sleep 10
+t1=$(ticks)
+hz=$(getconf CLK_TCK)
+echo "idle window, whole app: $(( (t1 - t0) * 1000 / hz / 100 )).$(printf %02d $(( (t1 - t0) * 1000 / hz % 100 ))) % of a core"
 close_app
 echo "PASS"

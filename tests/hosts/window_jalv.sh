@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# jalv.gtk3 shows the plug-in's own window under Xvfb. A tone from a JACK client plays through
+# the plug-in while ORBIT turns (the Init preset), so the meters fill and the dot moves; the
+# message thread's CPU use over ten seconds is printed (not asserted).
+#   window_jalv.sh <GyrelleAurolen.lv2 folder> <folder for screenshots>
+set -euo pipefail
+bundle=$1
+shots=$2
+mkdir -p "$shots"
+uri=https://orvane.audio/plugins/aurolen
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; tail -5 "$work"/*.log >&2 || true; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export HOME="$work/home"
+mkdir -p "$HOME"
+export JACK_DEFAULT_SERVER="aurolen-window-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1
+export LV2_PATH=$(cd "$(dirname "$bundle")" && pwd)
+probe="$work/probe.txt"
+export AUROLEN_EDITOR_PROBE="$probe"
+value() { sed -n "s/^$1=//p" "$probe" | tr -d '\r'; }
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK dummy server did not start"
+
+# jalv stops when its standard input closes: hold a pipe open.
+mkfifo "$work/stdin"
+sleep 600 >"$work/stdin" &
+pids+=($!)
+jalv.gtk3 -n aurolen "$uri" <"$work/stdin" >"$work/jalv.log" 2>&1 &
+jalv=$!
+pids+=($jalv)
+
+for _ in $(seq 200); do [ "$(value editor 2>/dev/null)" = 960x600 ] && break; sleep 0.05; done
+[ "$(value editor)" = 960x600 ] || fail "the editor did not open at 960x600 in jalv"
+xdotool search --sync --onlyvisible --name "Gyrelle Aurolen" >/dev/null || fail "no window"
+echo "jalv.gtk3: editor $(value editor)"
+
+jack_simple_client >"$work/tone.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q jack_simple_client:output2 && break; sleep 0.1; done
+jack_connect jack_simple_client:output1 aurolen:audio_in_1
+jack_connect jack_simple_client:output2 aurolen:audio_in_2
+sleep 1
+
+ticks() { awk '{print $14 + $15}' "/proc/$jalv/task/$jalv/stat"; }
+t0=$(ticks)
+sleep 10
+t1=$(ticks)
+hz=$(getconf CLK_TCK)
+echo "message thread with a moving, loud source: $(( (t1 - t0) * 1000 / hz / 100 )).$(printf %02d $(( (t1 - t0) * 1000 / hz % 100 ))) % of a core"
+
+sleep 0.5
+import -window root "$work/root.png"
+convert "$work/root.png" -crop 960x600+0+0 +repage "$shots/window-jalv.png"
+kill -0 "$jalv" || fail "jalv died"
+echo "PASS"
