@@ -12,8 +12,11 @@ BIN=$HOME/.local/bin
 
 # The newest artefact of that name in any configuration folder (Release, RelWithDebInfo, ...).
 newest() {
-    local found
-    found=$(ls -1dt "$BUILD"/Aurolen_artefacts/*/"$1" 2>/dev/null | head -n 1)
+    local found="" candidate
+    for candidate in "$BUILD"/Aurolen_artefacts/*/"$1"; do
+        [ -e "$candidate" ] || continue
+        if [ -z "$found" ] || [ "$candidate" -nt "$found" ]; then found=$candidate; fi
+    done
     [ -n "$found" ] || { echo "install-plugins: $1 was not built in $BUILD." >&2; exit 1; }
     echo "$found"
 }
