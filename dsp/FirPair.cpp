@@ -88,51 +88,39 @@ void sseKernel (const float* hl, const float* hr, int taps, const float* x, int 
 #endif
 
 #if BNRL_AVX2_DISPATCH
-// V registers of eight outputs per ear; with V = 4 a whole hop is done in one pass over the taps.
-template <size_t V>
-__attribute__ ((target ("avx2,fma"))) void avx2Pass (const float* hl, const float* hr, int taps,
-                                                    const float* x, int count, float* outL, float* outR) noexcept
-{
-    __m256 accL[V], accR[V];
-    for (size_t v = 0; v < V; ++v)
-        accL[v] = accR[v] = _mm256_setzero_ps();
-    for (int k = 0; k < taps; ++k)
-    {
-        const __m256 a = _mm256_broadcast_ss (hl + k), b = _mm256_broadcast_ss (hr + k);
-        const float* p = x - k;
-        for (size_t v = 0; v < V; ++v)
-        {
-            const __m256 xv = _mm256_loadu_ps (p + 8 * v);
-            accL[v] = _mm256_fmadd_ps (a, xv, accL[v]);
-            accR[v] = _mm256_fmadd_ps (b, xv, accR[v]);
-        }
-    }
-    alignas (32) float bufL[8 * V], bufR[8 * V];
-    for (size_t v = 0; v < V; ++v)
-    {
-        _mm256_store_ps (bufL + 8 * v, accL[v]);
-        _mm256_store_ps (bufR + 8 * v, accR[v]);
-    }
-    for (int j = 0; j < count; ++j)
-    {
-        outL[j] += bufL[j];
-        outR[j] += bufR[j];
-    }
-}
-
+// Four 8-lane registers per ear hold a whole hop of 32 outputs, so each tap is loaded once per
+// hop. The accumulators are named one by one so they stay in registers.
 __attribute__ ((target ("avx2,fma"))) void avx2Kernel (const float* hl, const float* hr, int taps,
                                                       const float* x, int n, float* outL, float* outR) noexcept
 {
     for (int i0 = 0; i0 < n; i0 += 32)
     {
-        const int count = std::min (32, n - i0);
+        __m256 l0 = _mm256_setzero_ps(), l1 = l0, l2 = l0, l3 = l0;
+        __m256 r0 = l0, r1 = l0, r2 = l0, r3 = l0;
         const float* xi = x + i0;
-        switch ((count + 7) / 8)
+        for (int k = 0; k < taps; ++k)
         {
-            case 1: avx2Pass<1> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
-            case 2: avx2Pass<2> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
-            case 3: avx2Pass<3> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
-            default: avx2Pass<4> (hl, hr, taps, xi, count, outL + i0, outR + i0); break;
+            const __m256 a = _mm256_broadcast_ss (hl + k), b = _mm256_broadcast_ss (hr + k);
+            const float* p = xi - k;
+            const __m256 x0 = _mm256_loadu_ps (p), x1 = _mm256_loadu_ps (p + 8);
+            const __m256 x2 = _mm256_loadu_ps (p + 16), x3 = _mm256_loadu_ps (p + 24);
+            l0 = _mm256_fmadd_ps (a, x0, l0);
+            l1 = _mm256_fmadd_ps (a, x1, l1);
+            l2 = _mm256_fmadd_ps (a, x2, l2);
+            l3 = _mm256_fmadd_ps (a, x3, l3);
+            r0 = _mm256_fmadd_ps (b, x0, r0);
+            r1 = _mm256_fmadd_ps (b, x1, r1);
+            r2 = _mm256_fmadd_ps (b, x2, r2);
+            r3 = _mm256_fmadd_ps (b, x3, r3);
+        }
+        alignas (32) float bufL[32], bufR[32];
+        _mm256_store_ps (bufL, l0); _mm256_store_ps (bufL + 8, l1); _mm256_store_ps (bufL + 16, l2); _mm256_store_ps (bufL + 24, l3);
+        _mm256_store_ps (bufR, r0); _mm256_store_ps (bufR + 8, r1); _mm256_store_ps (bufR + 16, r2); _mm256_store_ps (bufR + 24, r3);
+        const int count = std::min (32, n - i0);
+        for (int j = 0; j < count; ++j)
+        {
+            outL[i0 + j] += bufL[j];
+            outR[i0 + j] += bufR[j];
         }
     }
 }
