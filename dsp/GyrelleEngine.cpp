@@ -364,6 +364,8 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
 
     // The plain pan hears the mono signal as late as the binaural path's main peak.
     panDelay.process (0, shaped.data(), delayedShaped.data(), n);
+    // With the room silent and staying silent for this run, its sends would only be zeros.
+    const bool roomHears = roomStage.isActive() || roomAmount.getCurrentValue() > 0.0f || roomAmount.getTargetValue() > 0.0f;
 
     int pos = 0;
     while (pos < n)
@@ -380,8 +382,11 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
             const float p = delayedShaped[(size_t) i];
             panL[i] = (panGainL + (panTargetL - panGainL) * t) * p;
             panR[i] = (panGainR + (panTargetR - panGainR) * t) * p;
-            roomStage.writeSends (i, t, monoComp[(size_t) i] * roomAmount.getNextValue());
+            if (roomHears)
+                roomStage.writeSends (i, t, monoComp[(size_t) i] * roomAmount.getNextValue());
         }
+        if (! roomHears)
+            roomAmount.skip (m);
 
         hopPos += m;
         if (hopPos == hopLength)
