@@ -67,6 +67,8 @@ struct ListAttack
     const char* refusal;
 };
 
+void PrintTo (const ListAttack& attack, std::ostream* out) { *out << attack.name; }
+
 class RefusedList : public CheckerFixture, public ::testing::WithParamInterface<ListAttack>
 {
 public:
@@ -355,6 +357,8 @@ struct DownloadFault
     const char* title;
     const char* error; // inside the card's sentence; empty for the verification card
 };
+
+void PrintTo (const DownloadFault& fault, std::ostream* out) { *out << fault.name; }
 
 class FailedDownload : public CheckerFixture, public ::testing::WithParamInterface<DownloadFault>
 {
