@@ -390,3 +390,35 @@ TEST (EngineRuns, LongHostBlocksAreCutIntoRunsWithTheOrbitAdvancingCorrectly)
             ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i), 1.0e-6f) << ch << " " << i;
     EXPECT_NEAR (whole->motion().orbitAngle, pieces->motion().orbitAngle, 1.0e-9);
 }
+
+TEST (EngineOrbit, OverOneTurnTheLouderAndEarlierEarFollowsTheSource)
+{
+    auto e = preparedEngine();
+    REQUIRE_ENGINE (e);
+    auto s = stillSettings();
+    s.orbit = 3; // 1 bar free-running: one turn in 2 s, clockwise from the front
+    s.sync = false;
+    const int n = 2 * 48000, window = 2400;
+    const auto out = render (*e, noise (2, n + window, 0.1f, 61, true), s, 512);
+    const int latency = e->latencySamples();
+    for (int start = window; start + window <= n; start += window)
+    {
+        // Angle at the middle of the window, counting the latency of the rendered sound.
+        const double angle = std::fmod (360.0 * (start + window / 2 - latency) / (2.0 * 48000.0), 360.0);
+        const float* l = out.getReadPointer (0) + start;
+        const float* r = out.getReadPointer (1) + start;
+        const double ild = energyDb (r, window) - energyDb (l, window);
+        const int lag = bestLag (l, r, window, 48); // negative: the right ear leads
+        SCOPED_TRACE (testing::Message() << "angle " << angle << " ILD " << ild << " dB, lag " << lag);
+        if (angle > 45.0 && angle < 135.0)
+        {
+            EXPECT_GT (ild, 3.0);
+            EXPECT_LT (lag, -10);
+        }
+        else if (angle > 225.0 && angle < 315.0)
+        {
+            EXPECT_LT (ild, -3.0);
+            EXPECT_GT (lag, 10);
+        }
+    }
+}
