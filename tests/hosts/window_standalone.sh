@@ -99,6 +99,13 @@ for _ in $(seq 40); do [ "$(value direction)" != "$direction_before" ] && break;
 [ "$(value direction)" != "$direction_before" ] || fail "dragging DIRECTION did not move it"
 echo "drag: direction $direction_before -> $(value direction)"
 
+# Ctrl+Z reaches the editor through the focused knob and undoes the drag.
+dragged=$(value direction)
+xdotool key ctrl+z
+for _ in $(seq 40); do [ "$(value direction)" != "$dragged" ] && break; sleep 0.05; done
+[ "$(value direction)" = "$direction_before" ] || fail "Ctrl+Z left direction at $(value direction)"
+echo "ctrl+z: direction $dragged -> $(value direction)"
+
 # The editor is still alive and drawing after the interaction.
 kill -0 "$app_pid" || fail "the app died"
 shoot "$shots/window-100-after.png"
