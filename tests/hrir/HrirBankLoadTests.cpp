@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P (
         Damage { "ZeroTaps", [] (TestBlob& b) { b.taps = 0; } },
         Damage { "NegativeTaps", [] (TestBlob& b) { b.taps = -4; } },
         Damage { "TooManyTaps", [] (TestBlob& b) { b.taps = 4097; } },
-        Damage { "ZeroDirections", [] (TestBlob& b) { b.directions = 0; } },
+        Damage { "ZeroDirections", [] (TestBlob& b) { b.directions = 0; b.rings = { { 0.0f, 0 } }; } },
         Damage { "NoRings", [] (TestBlob& b) { b.rings.clear(); } },
         Damage { "RingCountsShort", [] (TestBlob& b) { b.rings[0].second = 3; } },
         Damage { "RingCountsOver", [] (TestBlob& b) { b.rings[0].second = 5; } },
