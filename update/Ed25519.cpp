@@ -17,17 +17,4 @@ bool Ed25519::verify (const juce::MemoryBlock& signature, const PublicKey& publi
                                         message.getSize(), publicKey.data())
            == 0;
 }
-
-std::optional<PublicKey> Ed25519::keyFromHex (const juce::String& hex)
-{
-    if (hex.length() != 64 || ! hex.containsOnly ("0123456789abcdefABCDEF"))
-        return std::nullopt;
-
-    PublicKey key {};
-
-    for (size_t i = 0; i < key.size(); ++i)
-        key[i] = (uint8_t) hex.substring ((int) i * 2, (int) i * 2 + 2).getHexValue32();
-
-    return key;
-}
 } // namespace orvane::update

@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace orvane::update
 {
@@ -18,8 +17,5 @@ public:
     // True only for a 64-byte signature of message made by the key's owner.
     static bool verify (const juce::MemoryBlock& signature, const PublicKey& publicKey,
                         const juce::MemoryBlock& message);
-
-    // The 64 hex digits of a key; nothing if the text is not exactly that.
-    static std::optional<PublicKey> keyFromHex (const juce::String& hex);
 };
 } // namespace orvane::update
