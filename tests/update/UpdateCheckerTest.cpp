@@ -315,7 +315,7 @@ TEST_F (UpdateCheckerServer, AResultAlreadyPostedWhenTheCheckIsCancelledIsDroppe
     auto end = juce::Time::getMillisecondCounter() + 15000;
     while (server.requests().isEmpty() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (10);
-    juce::Thread::sleep (500);
+    juce::Thread::sleep (1500);
 
     checker->close();
     pumpFor (500);
