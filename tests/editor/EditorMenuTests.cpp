@@ -136,10 +136,8 @@ TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
         EXPECT_EQ (sizeItems[i].id, ids[i]);
         EXPECT_EQ (sizeItems[i].text, texts[i]);
         EXPECT_EQ (sizeItems[i].ticked, i == 1);
-        if (i == 1)
-            EXPECT_TRUE (sizeItems[i].enabled) << "the current size stays enabled";
-        else
-            EXPECT_EQ (sizeItems[i].enabled, editor->sizeFits (juce::String (texts[i]).getFloatValue() / 100.0f));
+        const bool fits = editor->sizeFits (juce::String (texts[i]).getFloatValue() / 100.0f);
+        EXPECT_EQ (sizeItems[i].enabled, i == 1 || fits) << "the current size stays enabled";
     }
 
     const auto top = itemsOf (menu);
@@ -208,8 +206,12 @@ TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)
     EXPECT_TRUE (items[2].enabled);
     const auto settings = itemsOf (editor->buildSettingsMenu());
     for (const auto& i : settings)
+    {
         if (i.id == 2)
+        {
             EXPECT_TRUE (i.enabled);
+        }
+    }
 
     editor->learnChosen ("focus", 2);
     EXPECT_FALSE (processor->midiLearn.getMappingFor ("focus", cc, channel));

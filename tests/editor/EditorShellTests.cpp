@@ -33,7 +33,9 @@ TEST_F (EditorTest, EveryWidgetSitsAtItsPlaceOnTheCanvas)
     {
         EXPECT_EQ (inCanvas (*row.widget), row.bounds) << row.widget->getName();
         if (row.widget != &e.content)
+        {
             EXPECT_EQ (row.widget->getParentComponent(), &e.content) << row.widget->getName();
+        }
     }
 
     // Knobs: component bounds follow from their centre and diameter; centres land where placed.
