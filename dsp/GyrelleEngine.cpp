@@ -334,7 +334,7 @@ void GyrelleEngine::foldDown (float* x0, float* x1, int n) noexcept
 float GyrelleEngine::nextCompensationDb (float left, float right, float mono) noexcept
 {
     const bool doneIn = inputFollower.push (left, right);
-    const bool doneMono = monoFollower.push (mono, mono);
+    const bool doneMono = monoFollower.pushBoth (mono);
     if (doneIn)
         monoDcFilter.snapToZero();
 

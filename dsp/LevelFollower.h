@@ -31,6 +31,25 @@ public:
         return true;
     }
 
+    // The same sample on both channels: both filter states stay identical, so one is run and
+    // copied to the other, and the power is the sample's own square.
+    bool pushBoth (float x) noexcept
+    {
+        if (weighted)
+        {
+            x = shelf (0, highPass (0, x));
+            s1[1] = s1[0];
+            s2[1] = s2[0];
+            z1[1] = z1[0];
+            z2[1] = z2[0];
+        }
+        acc += (double) x * x;
+        if (++count < (uint32_t) blockSize)
+            return false;
+        completeBlock();
+        return true;
+    }
+
     double loudness() const noexcept { return slowMean; }
     double span() const noexcept { return slowSpan; }
 

@@ -94,3 +94,19 @@ TEST (LevelFollower, QuietBlocksLeaveTheMeansAlone)
         f.push (0.0005f, -0.0005f);
     EXPECT_EQ (f.loudness(), settled);
 }
+
+TEST (LevelFollower, TheSameSampleOnBothChannelsMeasuresExactlyAsTwoPushesWould)
+{
+    bnrl::LevelFollower a, b;
+    a.prepare (48000.0, 3.0, true);
+    b.prepare (48000.0, 3.0, true);
+    juce::Random random (9);
+    for (int i = 0; i < 96000; ++i)
+    {
+        const float x = 0.4f * (2.0f * random.nextFloat() - 1.0f);
+        ASSERT_EQ (a.push (x, x), b.pushBoth (x));
+    }
+    ASSERT_GT (a.span(), 0.0);
+    EXPECT_EQ (a.loudness(), b.loudness());
+    EXPECT_EQ (a.span(), b.span());
+}
