@@ -27,6 +27,7 @@ bool BNRLPresetFile::isSafeToParse (const juce::String& text)
 {
     const auto s = text.toStdString();
     int depth = 0;
+    bool inElements = false;
     size_t i = 0;
     while ((i = s.find ('<', i)) != std::string::npos)
     {
@@ -35,7 +36,12 @@ bool BNRLPresetFile::isSafeToParse (const juce::String& text)
         else if (s.compare (i, 9, "<![CDATA[") == 0)
             i = skipPast (s, i + 9, "]]>");
         else if (s.compare (i, 2, "<?") == 0)
+        {
+            // Among elements, a processing instruction followed by text sends the parser round in circles.
+            if (inElements)
+                return false;
             i = skipPast (s, i + 2, "?>");
+        }
         else if (s.compare (i, 2, "<!") == 0)
             return false;
         else if (s.compare (i, 2, "</") == 0)
@@ -45,6 +51,7 @@ bool BNRLPresetFile::isSafeToParse (const juce::String& text)
         }
         else
         {
+            inElements = true;
             char quote = 0;
             size_t j = i + 1;
             for (; j < s.size(); ++j)

@@ -33,8 +33,9 @@ public:
     static Outcome load (BNRLProcessor& processor, const juce::File& file);
 
     // False for XML text the parser cannot take safely: nesting far beyond any preset or state
-    // (the parser recurses per level and would overflow the stack) and document type declarations
-    // (their entities expand recursively). Errs towards refusing, never towards parsing.
+    // (the parser recurses per level and would overflow the stack), document type declarations
+    // (their entities expand recursively) and processing instructions after the root element has
+    // begun (the parser can loop on them forever). Errs towards refusing, never towards parsing.
     static bool isSafeToParse (const juce::String& text);
 
 private:

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static juce::ScopedJuceInitialiser_GUI juce;
     static BNRLProcessor processor;
     static const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                       .getChildFile ("aurolen-fuzz-" + juce::String (juce::Process::getCurrentProcessId()))
+                                       .getChildFile ("aurolen-fuzz-" + juce::String ((int) getpid()))
                                        .getChildFile ("Fuzz.aurolenpreset");
     if (! file.getParentDirectory().createDirectory())
         return 0;

@@ -61,6 +61,8 @@ TEST_F (PresetFileTest, BadFilesGiveTheirSentenceAndChangeNothing)
         { "Entities.aurolenpreset",
           "<!DOCTYPE Aurolen [<!ENTITY a \"&a;&a;\">]><Aurolen><PARAM id=\"room\" value=\"1\" name=\"&a;\"/></Aurolen>",
           "\"Entities.aurolenpreset\" is damaged or incomplete, so it was not loaded." },
+        { "Instruction.aurolenpreset", "<Aurolen><PARAM id=\"room\" value=\"1\"/><?pi x?>text</Aurolen>",
+          "\"Instruction.aurolenpreset\" is damaged or incomplete, so it was not loaded." },
         { "Other.aurolenpreset", "<Vexa product=\"Vexa\" productName=\"Orvane Vexa\"><PARAM id=\"room\" value=\"1\"/></Vexa>",
           "\"Other.aurolenpreset\" is a preset for Orvane Vexa, so it was not loaded." },
         { "OtherProduct.aurolenpreset", "<Aurolen product=\"Vexa\"><PARAM id=\"room\" value=\"1\"/></Aurolen>",
