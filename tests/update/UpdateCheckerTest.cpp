@@ -1,5 +1,8 @@
 #include "CheckerFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orvane::update;
 using namespace orvane::update::testing;
 
@@ -541,5 +544,23 @@ TEST_F (UpdateCheckerServer, ClosingTheEditorDuringADownloadStopsAndDeletesIt)
     EXPECT_EQ (host.getNumChildComponents(), 0);
     pumpFor (1500);
     EXPECT_TRUE (downloadFolders().isEmpty());
+    EXPECT_TRUE (launched.isEmpty());
+}
+
+TEST_F (UpdateCheckerServer, DownloadsOnlyIntoAFolderOfThisUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the folder to another user";
+
+    // Someone else made the shared "Orvane Updates" folder first.
+    auto root = UpdateChecker::updatesFolder (temporaryFolder);
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_EQ (chown (root.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    chmod (root.getFullPathName().toRawUTF8(), 0777);
+
+    EXPECT_EQ (checkAndDownload(), State::Problem);
+    EXPECT_EQ (checker->getProblemText(), downloadFailed + "could not write to " + root.getFullPathName() + downloadFailedEnd);
+    EXPECT_TRUE (downloadFolders().isEmpty());
+    EXPECT_EQ (installerRequests(), 0);
     EXPECT_TRUE (launched.isEmpty());
 }
