@@ -139,21 +139,15 @@ void GyrelleEngine::buildFilters()
 void GyrelleEngine::prepareProcessors()
 {
     const auto blockSize = (juce::uint32) maxBlock;
-    const juce::dsp::ProcessSpec mono { sampleRate, blockSize, 1 }, stereo { sampleRate, blockSize, 2 };
+    const juce::dsp::ProcessSpec stereo { sampleRate, blockSize, 2 };
 
     panDelay.prepare (latency, maxBlock, 1);
     dryDelay.prepare (latency, maxBlock, 2);
     rawDelay.prepare (latency, maxBlock, 2);
 
-    shelfFilter.prepare (mono);
-    shelfFilter.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-    shelfFilter.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 6000.0));
-    monoDcFilter.prepare (mono);
-    monoDcFilter.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-    monoDcFilter.setCutoffFrequency (5.0f);
-    outDcFilter.prepare (stereo);
-    outDcFilter.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-    outDcFilter.setCutoffFrequency (5.0f);
+    shelfFilter.prepare (sampleRate, (float) std::min (0.45 * sampleRate, 6000.0));
+    monoDcFilter.prepare (sampleRate, 5.0f);
+    outDcFilter.prepare (sampleRate, 5.0f);
 
     limiter.prepare (stereo);
     limiter.setThreshold (-1.5f);
@@ -317,7 +311,7 @@ void GyrelleEngine::foldDown (float* x0, float* x1, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const float l = x0[i], r = x1[i];
-        const float m = monoDcFilter.processSample (0, numInputs == 2 ? 0.5f * (l + r) : l);
+        const float m = monoDcFilter.process (0, numInputs == 2 ? 0.5f * (l + r) : l);
         const float k = nextCompensationDb (l, r, m);
         if (i == 0 || k != lastDb)
         {
@@ -327,7 +321,7 @@ void GyrelleEngine::foldDown (float* x0, float* x1, int n) noexcept
         const float c = m * factor;
         monoComp[(size_t) i] = c;
         const float d = shelfDepth.getNextValue();
-        shaped[(size_t) i] = c - d * shelfFilter.processSample (0, c);
+        shaped[(size_t) i] = c - d * shelfFilter.process (0, c);
     }
 }
 
@@ -424,8 +418,8 @@ void GyrelleEngine::focusStage (int n) noexcept
             outSnapCount = 0;
             outDcFilter.snapToZero();
         }
-        const float l = outDcFilter.processSample (0, yL * g);
-        const float r = outDcFilter.processSample (1, yR * g);
+        const float l = outDcFilter.process (0, yL * g);
+        const float r = outDcFilter.process (1, yR * g);
         wetL[i] = std::isfinite (l) ? l : 0.0f;
         wetR[i] = std::isfinite (r) ? r : 0.0f;
     }

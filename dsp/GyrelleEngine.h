@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FirstOrderHighPass.h"
 #include "dsp/GyrelleSettings.h"
 #include "dsp/HrirBank.h"
 #include "dsp/LevelFollower.h"
@@ -107,7 +108,7 @@ private:
 
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::dsp::Compressor<float> limiter;
-    juce::dsp::FirstOrderTPTFilter<float> shelfFilter, monoDcFilter, outDcFilter;
+    bnrl::FirstOrderHighPass shelfFilter, monoDcFilter, outDcFilter;
     bnrl::SampleDelay panDelay, dryDelay, rawDelay;
 
     bnrl::Room roomStage;
