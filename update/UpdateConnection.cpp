@@ -108,7 +108,7 @@ UpdateChecker::Connection::Got UpdateChecker::Connection::get (const juce::Strin
 
 UpdateChecker::Connection::Got UpdateChecker::Connection::download (const juce::String& url, const juce::File& file,
                                                                      juce::int64 expectedSize,
-                                                                     const std::function<bool (juce::int64)>& progress)
+                                                                     const std::function<bool (juce::int64)>& reportProgress)
 {
     Got got;
 
@@ -149,7 +149,7 @@ UpdateChecker::Connection::Got UpdateChecker::Connection::download (const juce::
             break;
         }
 
-        if (! progress (total))
+        if (! reportProgress (total))
             cancelled = true;
     }
 

@@ -28,7 +28,7 @@ struct UpdateChecker::Connection
     bool open (const juce::String& url, const juce::String& extraHeaders, Got& got);
     Got get (const juce::String& url, size_t limit);
     Got download (const juce::String& url, const juce::File& file, juce::int64 expectedSize,
-                  const std::function<bool (juce::int64)>& progress);
+                  const std::function<bool (juce::int64)>& reportProgress);
 
 private:
     void closeStream();

@@ -104,9 +104,9 @@ void UpdateChecker::Overlay::setText (juce::Button& button, const juce::String& 
 
 void UpdateChecker::Overlay::configure()
 {
-    auto& release = checker.getRelease();
-    auto name = release.name.isNotEmpty() ? release.name : juce::String ("this plug-in");
-    auto v = release.version.toString();
+    auto& found = checker.getRelease();
+    auto name = found.name.isNotEmpty() ? found.name : juce::String ("this plug-in");
+    auto v = found.version.toString();
     auto& current = checker.getVersionText();
 
     juce::String titleText, bodyText, primaryText, secondaryText;
@@ -178,7 +178,7 @@ void UpdateChecker::Overlay::configure()
     setText (primary, primaryText);
     setText (secondary, secondaryText);
 
-    notes.setText (release.notes.isNotEmpty() ? release.notes : juce::String ("(No release notes.)"), false);
+    notes.setText (found.notes.isNotEmpty() ? found.notes : juce::String ("(No release notes.)"), false);
     notes.setVisible (showNotes);
     bar.setVisible (showProgress);
     progressLabel.setVisible (showProgress);
@@ -218,9 +218,7 @@ bool UpdateChecker::Overlay::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        auto state = checker.getState();
-
-        if (secondary.isVisible() || state != State::Verifying)
+        if (secondary.isVisible() || checker.getState() != State::Verifying)
             checker.close();
     }
 
