@@ -1,6 +1,6 @@
 // Cost of the editor: opening it (construction and the first full paint, which builds the
-// picture caches) and one busy display tick with a moving, loud source followed by the
-// repaint it asks for, at 100 % and 200 %.
+// picture caches), one busy display tick with a moving, loud source followed by the repaint it
+// asks for, at 100 % and 200 %, and one idle tick.
 #include "editor/PyrelEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -52,6 +52,18 @@ void busyTick (benchmark::State& state)
     }
 }
 BENCHMARK (busyTick)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+
+// A tick with a still, silent source: nothing to redraw, only the processor is polled.
+void idleTick (benchmark::State& state)
+{
+    BNRLProcessor processor;
+    PyrelEditor editor (processor);
+    for (int i = 0; i < 8; ++i)
+        editor.timerCallback();
+    for (auto _ : state)
+        editor.timerCallback();
+}
+BENCHMARK (idleTick)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
