@@ -149,11 +149,7 @@ void GyrelleEngine::prepareProcessors()
     monoDcFilter.prepare (sampleRate, 5.0f);
     outDcFilter.prepare (sampleRate, 5.0f);
 
-    limiter.prepare (stereo);
-    limiter.setThreshold (-1.5f);
-    limiter.setRatio (1000.0f);
-    limiter.setAttack (1.0f);
-    limiter.setRelease (60.0f);
+    limiter.prepare (sampleRate, -1.5f, 1000.0f, 1.0f, 60.0f);
 
     for (auto* g : { &inputGain, &outputGain })
     {
@@ -431,7 +427,7 @@ void GyrelleEngine::limit (int n) noexcept
     {
         float* y = wet.getWritePointer (ch);
         for (int i = 0; i < n; ++i)
-            y[i] = std::clamp (limiter.processSample (ch, y[i]), -outputCeiling, outputCeiling);
+            y[i] = std::clamp (limiter.process (ch, y[i]), -outputCeiling, outputCeiling);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "dsp/GyrelleSettings.h"
 #include "dsp/HrirBank.h"
 #include "dsp/LevelFollower.h"
+#include "dsp/PeakLimiter.h"
 #include "dsp/Room.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/Speakers.h"
@@ -107,7 +108,7 @@ private:
     Smoother roomAmount, roomNorm, shelfDepth, focusAmount, mixAmount, activeAmount, dryOutGain;
 
     juce::dsp::Gain<float> inputGain, outputGain;
-    juce::dsp::Compressor<float> limiter;
+    bnrl::PeakLimiter limiter;
     bnrl::FirstOrderHighPass shelfFilter, monoDcFilter, outDcFilter;
     bnrl::SampleDelay panDelay, dryDelay, rawDelay;
 
