@@ -10,67 +10,225 @@ const juce::String productName { "Gyrelle Aurolen" };
 const juce::String valueCharacters { "0123456789.-+eE" };
 const juce::String extensionCharacters { "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" };
 
-// A preset is two levels deep; anything far deeper would only exhaust the recursive parser's stack.
-constexpr int deepestNesting = 32;
-
 juce::String quoted (const juce::File& file) { return "\"" + file.getFileName() + "\""; }
 
-size_t skipPast (const std::string& text, size_t from, const char* terminator)
+// A strict reader for plain XML: one root element, quoted attributes, matching close tags, the
+// predefined and numeric entities, comments and CDATA; declarations and processing instructions
+// only before the root; nesting up to a small depth (a preset is two levels deep, a saved state four).
+// The framework's parser is lenient, recursive and can loop forever on some malformed input, so
+// only text this reader accepts is handed to it.
+class PlainXmlReader
 {
-    const auto at = text.find (terminator, from);
-    return at == std::string::npos ? text.size() : at + std::strlen (terminator);
-}
+public:
+    explicit PlainXmlReader (std::string textToRead) : s (std::move (textToRead)) {}
 
+    bool readDocument()
+    {
+        skipSpace();
+        for (;;)
+        {
+            if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipComment())
+                    return false;
+            }
+            else
+                break;
+            skipSpace();
+        }
+        if (! readElement (1))
+            return false;
+        skipSpace();
+        while (startsWith ("<!--"))
+        {
+            if (! skipComment())
+                return false;
+            skipSpace();
+        }
+        return p == s.size();
+    }
+
+private:
+    static constexpr int deepestNesting = 32;
+
+    bool readElement (int depth)
+    {
+        std::string name;
+        if (depth > deepestNesting || ! eat ('<') || ! readName (name))
+            return false;
+
+        for (;;)
+        {
+            const bool spaced = skipSpace();
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                return true;
+            }
+            if (eat ('>'))
+                break;
+            std::string attribute;
+            if (! spaced || ! readName (attribute))
+                return false;
+            skipSpace();
+            if (! eat ('='))
+                return false;
+            skipSpace();
+            if (! readQuotedValue())
+                return false;
+        }
+        return readContent (name, depth);
+    }
+
+    bool readContent (const std::string& name, int depth)
+    {
+        while (p < s.size())
+        {
+            if (startsWith ("</"))
+            {
+                p += 2;
+                std::string closing;
+                if (! readName (closing) || closing != name)
+                    return false;
+                skipSpace();
+                return eat ('>');
+            }
+            if (startsWith ("<!--"))
+            {
+                if (! skipComment())
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (s[p] == '<')
+            {
+                if (! readElement (depth + 1))
+                    return false;
+            }
+            else if (s[p] == '&')
+            {
+                if (! readEntity())
+                    return false;
+            }
+            else
+                ++p;
+        }
+        return false;
+    }
+
+    bool readQuotedValue()
+    {
+        if (p >= s.size() || (s[p] != '"' && s[p] != '\''))
+            return false;
+        const char quote = s[p++];
+        while (p < s.size() && s[p] != quote)
+        {
+            if (s[p] == '<')
+                return false;
+            if (s[p] == '&')
+            {
+                if (! readEntity())
+                    return false;
+            }
+            else
+                ++p;
+        }
+        return eat (quote);
+    }
+
+    bool readEntity()
+    {
+        ++p; // '&'
+        if (eat ('#'))
+        {
+            const bool hex = eat ('x');
+            long value = 0;
+            size_t digits = 0;
+            for (; p < s.size() && digits < 8; ++p, ++digits)
+            {
+                const int d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) s[p])
+                                  : (s[p] >= '0' && s[p] <= '9' ? s[p] - '0' : -1);
+                if (d < 0)
+                    break;
+                value = value * (hex ? 16 : 10) + d;
+            }
+            return digits > 0 && value > 0 && value <= 0x10ffff && eat (';');
+        }
+        for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (startsWith (name))
+            {
+                p += std::strlen (name);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool readName (std::string& name)
+    {
+        const auto isStart = [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; };
+        const auto isPart = [&] (char c) { return isStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+        const auto start = p;
+        if (p >= s.size() || ! isStart (s[p]))
+            return false;
+        while (p < s.size() && isPart (s[p]))
+            ++p;
+        name = s.substr (start, p - start);
+        return true;
+    }
+
+    bool skipComment()
+    {
+        p += 4;
+        return skipPast ("-->");
+    }
+
+    bool skipPast (const char* terminator)
+    {
+        const auto at = s.find (terminator, p);
+        if (at == std::string::npos)
+            return false;
+        p = at + std::strlen (terminator);
+        return true;
+    }
+
+    bool skipSpace()
+    {
+        const auto start = p;
+        while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '\r' || s[p] == '\n'))
+            ++p;
+        return p > start;
+    }
+
+    bool startsWith (const char* text) const { return s.compare (p, std::strlen (text), text) == 0; }
+
+    bool eat (char c)
+    {
+        if (p < s.size() && s[p] == c)
+        {
+            ++p;
+            return true;
+        }
+        return false;
+    }
+
+    const std::string s;
+    size_t p = 0;
+};
 } // namespace
 
 bool BNRLPresetFile::isSafeToParse (const juce::String& text)
 {
-    const auto s = text.toStdString();
-    int depth = 0;
-    bool inElements = false;
-    size_t i = 0;
-    while ((i = s.find ('<', i)) != std::string::npos)
-    {
-        if (s.compare (i, 4, "<!--") == 0)
-            i = skipPast (s, i + 4, "-->");
-        else if (s.compare (i, 9, "<![CDATA[") == 0)
-            i = skipPast (s, i + 9, "]]>");
-        else if (s.compare (i, 2, "<?") == 0)
-        {
-            // Among elements, a processing instruction followed by text sends the parser round in circles.
-            if (inElements)
-                return false;
-            i = skipPast (s, i + 2, "?>");
-        }
-        else if (s.compare (i, 2, "<!") == 0)
-            return false;
-        else if (s.compare (i, 2, "</") == 0)
-        {
-            depth = juce::jmax (0, depth - 1);
-            i = skipPast (s, i + 2, ">");
-        }
-        else
-        {
-            inElements = true;
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < s.size(); ++j)
-            {
-                const char c = s[j];
-                if (quote != 0)
-                    quote = (c == quote) ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            const bool selfClosing = j < s.size() && s[j - 1] == '/';
-            if (! selfClosing && ++depth > deepestNesting)
-                return false;
-            i = j;
-        }
-    }
-    return true;
+    return PlainXmlReader (text.toStdString()).readDocument();
 }
 
 juce::File BNRLPresetFile::defaultFolder()

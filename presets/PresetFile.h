@@ -32,10 +32,8 @@ public:
     static Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut = nullptr);
     static Outcome load (BNRLProcessor& processor, const juce::File& file);
 
-    // False for XML text the parser cannot take safely: nesting far beyond any preset or state
-    // (the parser recurses per level and would overflow the stack), document type declarations
-    // (their entities expand recursively) and processing instructions after the root element has
-    // begun (the parser can loop on them forever). Errs towards refusing, never towards parsing.
+    // True only for plain, well-formed XML of small depth: the framework's lenient parser recurses
+    // per level and can loop forever on some malformed input, so nothing else is handed to it.
     static bool isSafeToParse (const juce::String& text);
 
 private:

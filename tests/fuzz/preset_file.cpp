@@ -9,8 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static BNRLProcessor processor;
+    // Never destroyed: at exit JUCE's own statics may already be gone.
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    static auto& processor = *new BNRLProcessor();
+    juce::ignoreUnused (initialiser);
     static const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                        .getChildFile ("aurolen-fuzz-" + juce::String ((int) getpid()))
                                        .getChildFile ("Fuzz.aurolenpreset");
