@@ -423,11 +423,13 @@ void GyrelleEngine::focusStage (int n) noexcept
 
 void GyrelleEngine::limit (int n) noexcept
 {
-    for (int ch = 0; ch < 2; ++ch)
+    // Both channels in one pass: their envelopes are independent, so they overlap in time.
+    float* l = wet.getWritePointer (0);
+    float* r = wet.getWritePointer (1);
+    for (int i = 0; i < n; ++i)
     {
-        float* y = wet.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-            y[i] = std::clamp (limiter.process (ch, y[i]), -outputCeiling, outputCeiling);
+        l[i] = std::clamp (limiter.process (0, l[i]), -outputCeiling, outputCeiling);
+        r[i] = std::clamp (limiter.process (1, r[i]), -outputCeiling, outputCeiling);
     }
 }
 
