@@ -106,9 +106,25 @@ for _ in $(seq 40); do [ "$(value direction)" != "$dragged" ] && break; sleep 0.
 [ "$(value direction)" = "$direction_before" ] || fail "Ctrl+Z left direction at $(value direction)"
 echo "ctrl+z: direction $dragged -> $(value direction)"
 
+# Opening wrote nothing; the Settings menu's Window size > 125 % resizes the window, and the
+# scale is written half a second later.
+grep -q 'val="1"' "$HOME/.config/Orvane/Aurolen.settings" || fail "opening the window rewrote the size file"
+xdotool mousemove $((ex + 890)) $((ey + 20)) click 1
+sleep 0.8
+xdotool key Down
+sleep 0.2
+xdotool key Right
+sleep 0.5
+xdotool key Down Down Return
+for _ in $(seq 60); do [ "$(value editor)" = 1200x750 ] && break; sleep 0.05; done
+[ "$(value editor)" = 1200x750 ] || fail "Window size 125 % left the editor at $(value editor)"
+for _ in $(seq 40); do grep -q 'val="1.2500"' "$HOME/.config/Orvane/Aurolen.settings" && break; sleep 0.05; done
+grep -q 'val="1.2500"' "$HOME/.config/Orvane/Aurolen.settings" || fail "the new scale was not written"
+echo "settings menu: window 125 %, editor $(value editor), stored 1.2500"
+
 # The editor is still alive and drawing after the interaction.
 kill -0 "$app_pid" || fail "the app died"
-shoot "$shots/window-100-after.png"
+shoot "$shots/window-125-after.png"
 
 # With no audio device the source is still and silent: the editor idles. Printed, not asserted.
 xdotool mousemove 5 5
