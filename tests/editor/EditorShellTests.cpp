@@ -286,6 +286,13 @@ TEST_F (EditorTest, QuietAndStillDropsTheTimerToFourHertz)
     EXPECT_FALSE (editor->idle);
     tick (*editor, 0.03);
     EXPECT_FLOAT_EQ (editor->position.shownAzimuth, 30.0f);
+
+    // Large windows refresh at 15 Hz; 150 % is not yet large.
+    editor->setScale (1.5f);
+    EXPECT_EQ (editor->timerRate(), 30);
+    editor->setScale (2.0f);
+    EXPECT_EQ (editor->timerRate(), 15);
+    EXPECT_EQ (1000 / editor->timerRate(), 66);
 }
 
 TEST_F (EditorTest, HostAutomationRepaintsKnobsOnTheNextTick)
