@@ -422,3 +422,55 @@ TEST (EngineOrbit, OverOneTurnTheLouderAndEarlierEarFollowsTheSource)
         }
     }
 }
+
+TEST (EngineSpeakers, CrossingToTheNextMeasuredDirectionFadesTheOldSpeakerThenFlushesSevenHops)
+{
+    auto e = preparedEngine();
+    REQUIRE_ENGINE (e);
+    ASSERT_EQ (e->hrirBank().current->maxTaps, 224);
+    const int ahead = e->hrirBank().pick (0.0f, 0.0f).index[0];
+    auto slotOf = [&] (int dir) -> const bnrl::SpeakerSlot*
+    {
+        for (int i = 0; i < e->speakers().count(); ++i)
+            if (e->speakers().slot (i).dir == dir)
+                return &e->speakers().slot (i);
+        return nullptr;
+    };
+
+    // Held straight ahead, then moved 3 degrees right: the neighbouring measured direction.
+    auto s = stillSettings (0.0f);
+    auto noiseHop = noise (2, 32, 0.1f, 71);
+    for (int i = 0; i < 10; ++i)
+    {
+        auto b = noiseHop;
+        e->process (b, s);
+    }
+    s.direction = 3.0f;
+    float lastGain = 1.0f;
+    int fadedAt = -1, releasedAt = -1;
+    for (int hop = 0; hop < 2000 && releasedAt < 0; ++hop) // the 50 ms glide takes some 430 hops
+    {
+        auto b = noiseHop;
+        e->process (b, s);
+        const auto* slot = slotOf (ahead);
+        if (slot == nullptr)
+        {
+            releasedAt = hop;
+            break;
+        }
+        if (fadedAt < 0 && slot->gain == 0.0f)
+        {
+            fadedAt = hop;
+            EXPECT_GT (lastGain, 0.0f); // it reached 0 within a single hop's ramp
+        }
+        if (fadedAt >= 0)
+        {
+            EXPECT_EQ (slot->gain, 0.0f);
+        }
+        lastGain = slot->gain;
+    }
+    ASSERT_GE (fadedAt, 0);
+    EXPECT_EQ (releasedAt - fadedAt, 7);
+    ASSERT_EQ (e->speakers().count(), 1);
+    EXPECT_EQ (e->speakers().slot (0).gain, 1.0f);
+}
