@@ -47,7 +47,9 @@ float* RoomConvolver::history (std::vector<float>& v, int send, int slot) noexce
 void RoomConvolver::prepare (const std::vector<juce::AudioBuffer<float>>& responses, int maxBlock)
 {
     sends = std::min ((int) responses.size(), maxSends);
-    block = juce::nextPowerOfTwo (std::max (16, maxBlock));
+    // Partitions of at most 512 samples: a long prepared block would otherwise make every short
+    // run pay for a huge transform. Longer runs are taken a partition at a time.
+    block = juce::nextPowerOfTwo (std::clamp (maxBlock, 16, 512));
     size = 2 * block;
     bins = block + 1;
     int longest = 1;

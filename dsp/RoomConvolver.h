@@ -23,7 +23,7 @@ public:
     int sendCount() const noexcept { return sends; }
     int blockLength() const noexcept { return block; }
 
-    // Convolves n (at most maxBlock) samples of every send and writes the summed stereo result.
+    // Convolves n samples of every send and writes the summed stereo result.
     void process (const float* const* in, int n, float* outL, float* outR) noexcept;
 
 private:

@@ -32,7 +32,7 @@ TEST (RoomConvolver, MatchesDirectConvolutionForAnyRunLengthsSendsAndResponseLen
 {
     juce::Random random (17);
     struct Case { int sends, length, maxBlock; };
-    for (const auto& c : { Case { 2, 1500, 512 }, Case { 1, 100, 64 }, Case { 3, 700, 100 }, Case { 2, 1, 1 }, Case { 4, 2049, 256 } })
+    for (const auto& c : { Case { 2, 1500, 512 }, Case { 1, 100, 64 }, Case { 3, 700, 100 }, Case { 2, 1, 1 }, Case { 4, 2049, 256 }, Case { 2, 3000, 4096 } })
     {
         std::vector<juce::AudioBuffer<float>> responses;
         for (int k = 0; k < c.sends; ++k)
