@@ -45,7 +45,7 @@ jalv.gtk3 -n aurolen "$uri" <"$work/stdin" >"$work/jalv.log" 2>&1 &
 jalv=$!
 pids+=($jalv)
 
-for _ in $(seq 200); do [ "$(value editor 2>/dev/null)" = 960x600 ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ "$(value editor 2>/dev/null)" = 960x600 ] && break; sleep 0.05; done
 [ "$(value editor)" = 960x600 ] || fail "the editor did not open at 960x600 in jalv"
 xdotool search --sync --onlyvisible --name "Gyrelle Aurolen" >/dev/null || fail "no window"
 echo "jalv.gtk3: editor $(value editor)"

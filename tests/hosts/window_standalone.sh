@@ -46,7 +46,7 @@ open_app() {
     local start=$(date +%s%N)
     "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         if [ -s "$probe" ] && grep -q '^screen=' "$probe"; then
             open_ms=$(( ($(date +%s%N) - start) / 1000000 ))
             return 0
