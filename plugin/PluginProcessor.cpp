@@ -3,6 +3,7 @@
 #include "editor/PyrelEditor.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -42,10 +43,29 @@ int programFrom (const juce::var& property)
     return isValidProgram (n) ? n : 0;
 }
 
-// A stored number as a double; texts such as "nan" or "inf" give std::nullopt.
+// The leading decimal number of a stored value, read without the locale and without the
+// framework's text parser (whose exponent arithmetic overflows on long exponents): 0 when there is
+// no number, std::nullopt when it is NaN, infinite or beyond a double's range.
 std::optional<double> finiteNumber (const juce::var& property)
 {
-    const double v = property.isString() ? property.toString().getDoubleValue() : (double) property;
+    double v = 0.0;
+    if (property.isString())
+    {
+        const auto text = property.toString().trimStart().toStdString();
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        if (begin != end && *begin == '+')
+            ++begin;
+        const auto result = std::from_chars (begin, end, v);
+        if (result.ec == std::errc::invalid_argument)
+            return 0.0;
+        if (result.ec != std::errc())
+            return std::nullopt;
+    }
+    else
+    {
+        v = (double) property;
+    }
     return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
 }
 } // namespace
@@ -282,19 +302,24 @@ std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data,
 
 void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const
 {
-    // The tree gives a parameter its default only when its child has no value: a missing child
-    // would keep the old value, and a NaN or infinite one would reach the parameter as it is.
-    for (auto* p : getParameters())
+    // Values are stored as numbers so the tree never parses the text itself; NaN and infinite ones
+    // are dropped, as the tree would hand them to the parameters as they are.
+    for (auto child : state)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
+        if (! child.hasProperty ("value"))
             continue;
-        auto child = state.getChildWithProperty (idProperty, ranged->getParameterID());
-        if (! child.isValid())
-            state.appendChild (juce::ValueTree ("PARAM", { { idProperty, ranged->getParameterID() } }), nullptr);
-        else if (child.hasProperty ("value") && ! finiteNumber (child.getProperty ("value")))
+        if (const auto number = finiteNumber (child.getProperty ("value")))
+            child.setProperty ("value", *number, nullptr);
+        else
             child.removeProperty ("value", nullptr);
     }
+
+    // The tree gives a parameter its default only when its child lacks a value; a missing child
+    // would keep the old value instead.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! state.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
+                state.appendChild (juce::ValueTree ("PARAM", { { idProperty, ranged->getParameterID() } }), nullptr);
 }
 
 juce::String BNRLProcessor::presetTag() const

@@ -1,5 +1,7 @@
 #include "presets/MidiLearnManager.h"
 
+#include <charconv>
+
 namespace
 {
 const juce::Identifier mappingsType { "MIDI_MAPPINGS" };
@@ -7,6 +9,27 @@ const juce::Identifier mapType { "MAP" };
 const juce::Identifier ccProperty { "cc" };
 const juce::Identifier channelProperty { "ch" };
 const juce::Identifier paramProperty { "param" };
+
+// A stored integer, read without the framework's text parser (which overflows on long digit runs):
+// -1 when missing or beyond an int, 0 when the text holds no number.
+int storedInteger (const juce::ValueTree& map, const juce::Identifier& property)
+{
+    if (! map.hasProperty (property))
+        return -1;
+    const auto value = map.getProperty (property);
+    if (! value.isString())
+        return (int) value;
+    const auto text = value.toString().trimStart().toStdString();
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    int n = 0;
+    const auto result = std::from_chars (begin, end, n);
+    if (result.ec == std::errc::result_out_of_range)
+        return -1;
+    return result.ec == std::errc() ? n : 0;
+}
 
 bool isValidSlot (int channel, int cc)
 {
@@ -197,7 +220,7 @@ void MidiLearnManager::restoreFromState()
     mappings.clear();
     const auto list = tree.state.getChildWithName (mappingsType);
     for (const auto& map : list)
-        mappings.push_back ({ (int) map.getProperty (ccProperty, -1), (int) map.getProperty (channelProperty, -1),
+        mappings.push_back ({ storedInteger (map, ccProperty), storedInteger (map, channelProperty),
                               map.getProperty (paramProperty).toString() });
     rebuildAtomicTable();
 }

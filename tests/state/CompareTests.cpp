@@ -273,12 +273,16 @@ TEST_F (CompareTest, StateKeepsParametersProgramAndIgnoresForeignOrBrokenData)
     EXPECT_EQ (other.history.capture().values, before.values);
 
     restoreXml (other, "<Aurolen program=\"99\"><PARAM id=\"room\" value=\"nan\"/>"
-                       "<PARAM id=\"mix\" value=\"inf\"/><PARAM id=\"height\" value=\"30\"/></Aurolen>");
+                       "<PARAM id=\"mix\" value=\"inf\"/><PARAM id=\"height\" value=\"30\"/>"
+                       "<PARAM id=\"focus\" value=\"0e99999999999\"/><PARAM id=\"input\" value=\"1e-99999999999\"/>"
+                       "</Aurolen>");
     EXPECT_EQ (other.getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ (real (other, "room"), 0.25f);
     EXPECT_FLOAT_EQ (real (other, "mix"), 1.0f);
     EXPECT_FLOAT_EQ (real (other, "height"), 30.0f);
     EXPECT_FLOAT_EQ (real (other, "direction"), 0.0f);
+    EXPECT_FLOAT_EQ (real (other, "focus"), 0.0f);
+    EXPECT_FLOAT_EQ (real (other, "input"), 0.0f);
 }
 
 TEST_F (CompareTest, StatesTheParserCannotTakeSafelyAreIgnored)

@@ -187,14 +187,16 @@ TEST_F (MidiLearnTest, DamagedMappingsStayListedButInert)
                            "<MAP cc=\"9\" ch=\"1\" param=\"nothing\"/><MAP ch=\"1\" param=\"focus\"/>"
                            "<MAP cc=\"10\" param=\"focus\"/><MAP cc=\"11\" ch=\"1\"/>"
                            "<OTHER cc=\"12\" ch=\"1\" param=\"height\"/>"
+                           "<MAP cc=\"99999999999999999999\" ch=\"1\" param=\"output\"/>"
                            "</MIDI_MAPPINGS></Aurolen>");
     const auto& mappings = midi.getMappings();
-    ASSERT_EQ (mappings.size(), 7u);
+    ASSERT_EQ (mappings.size(), 8u);
     EXPECT_EQ (mappings[0].channel, 17);
     EXPECT_EQ (mappings[1].cc, 200);
     EXPECT_EQ (mappings[3].cc, -1);
     EXPECT_EQ (mappings[4].channel, -1);
     EXPECT_TRUE (mappings[5].paramID.isEmpty());
+    EXPECT_EQ (mappings[7].cc, -1);
 
     // Every controller on every channel: only the one valid mapping (any element name) acts.
     const auto before = processor.history.capture();
@@ -211,7 +213,7 @@ TEST_F (MidiLearnTest, DamagedMappingsStayListedButInert)
     EXPECT_FLOAT_EQ (real (processor, "height"), 90.0f);
 
     const auto xml = stateXml (processor);
-    EXPECT_EQ (xml->getChildByName ("MIDI_MAPPINGS")->getNumChildElements(), 7);
+    EXPECT_EQ (xml->getChildByName ("MIDI_MAPPINGS")->getNumChildElements(), 8);
 }
 
 TEST_F (MidiLearnTest, ABurstBeyondTheQueueDropsOnlyTheExcess)
