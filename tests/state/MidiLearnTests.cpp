@@ -33,6 +33,8 @@ struct MidiLearnTest : ::testing::Test
     MidiLearnManager& midi = processor.midiLearn;
     juce::AudioBuffer<float> audio { 2, 64 };
 
+    MidiLearnTest() { processor.prepareToPlay (48000.0, 64); }
+
     // Runs one audio block with these MIDI messages, then one timer tick.
     void block (const juce::MidiBuffer& buffer)
     {
@@ -162,6 +164,7 @@ TEST_F (MidiLearnTest, MappingsSurviveAStateRoundTripAndNeverEnterPresetFiles)
     EXPECT_EQ (map->getStringAttribute ("param"), "direction");
 
     BNRLProcessor reopened;
+    reopened.prepareToPlay (48000.0, 64);
     restoreState (reopened, saved);
     ASSERT_EQ (reopened.midiLearn.getMappings().size(), 2u);
     juce::MidiBuffer buffer = controllers ({ { 16, 127, 0 } });
