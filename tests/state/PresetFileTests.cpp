@@ -280,3 +280,23 @@ TEST (PresetFileNames, SuggestedFileNameAndDefaultFolder)
     EXPECT_EQ (folder.getParentDirectory().getParentDirectory().getParentDirectory(),
                juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
+
+TEST_F (PresetFileTest, NamesWithMarkupAndNonAsciiCharactersRoundTrip)
+{
+    const auto name = juce::String::fromUTF8 ("Tom & \"J\xc3\xa9r\xc3\xb4me\" <L\xc3\xbc" "fter>");
+    dragReal (processor, "room", 0.33f);
+    const auto saved = BNRLPresetFile::save (processor, temp[name]);
+    ASSERT_TRUE (saved.ok) << saved.message;
+    EXPECT_EQ (saved.file.getFileNameWithoutExtension(), name);
+
+    processor.resetToDefaults();
+    const auto loaded = BNRLPresetFile::load (processor, saved.file);
+    ASSERT_TRUE (loaded.ok) << loaded.message;
+    EXPECT_EQ (processor.userPresetName, name);
+    EXPECT_NEAR (real (processor, "room"), 0.33f, 1.0e-6f);
+
+    std::unique_ptr<juce::XmlElement> xml;
+    ASSERT_TRUE (BNRLPresetFile::check (saved.file, &xml).ok);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
+}
