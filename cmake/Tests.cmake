@@ -60,7 +60,7 @@ if(AUROLEN_FUZZ_BIN_DIR)
         add_test(NAME fuzz.${name}
                  COMMAND ${AUROLEN_FUZZ_BIN_DIR}/fuzz_${name}
                          -max_total_time=${AUROLEN_FUZZ_SECONDS} -rss_limit_mb=4096
-                         -timeout=10 ${corpus} ${seeds})
+                         -timeout=10 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crash-${name}- ${corpus} ${seeds})
         set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
     endforeach()
 endif()
