@@ -300,3 +300,18 @@ TEST_F (PresetFileTest, NamesWithMarkupAndNonAsciiCharactersRoundTrip)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
 }
+
+TEST (PresetFileFolder, EnsureDefaultFolderCreatesItWithItsParents)
+{
+    const TempFolder home;
+    const juce::String oldHome (std::getenv ("HOME"));
+    setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    const auto folder = BNRLPresetFile::ensureDefaultFolder();
+    const bool created = folder.isDirectory();
+    const bool underHome = folder.isAChildOf (home.folder);
+    setenv ("HOME", oldHome.toRawUTF8(), 1);
+
+    EXPECT_TRUE (created);
+    EXPECT_TRUE (underHome);
+    EXPECT_TRUE (folder.getFullPathName().endsWith ("Orvane/Aurolen/Presets"));
+}
