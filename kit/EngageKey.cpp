@@ -5,7 +5,7 @@
 
 namespace pyrel
 {
-EngageKey::EngageKey (const Fonts& f) : juce::Button ("Engage"), fonts (&f)
+EngageKey::EngageKey (const Fonts& f) : MenuClickable ("Engage"), fonts (&f)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("Engage");
@@ -21,31 +21,6 @@ Layout EngageKey::layout() const
     label.justification = juce::Justification::centredRight;
     label.colour = palette().text;
     return { label };
-}
-
-void EngageKey::mouseDown (const juce::MouseEvent& e)
-{
-    menuClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
-    if (menuClick)
-    {
-        if (onMenuClick)
-            onMenuClick();
-        return;
-    }
-    juce::Button::mouseDown (e);
-}
-
-void EngageKey::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! menuClick)
-        juce::Button::mouseDrag (e);
-}
-
-void EngageKey::mouseUp (const juce::MouseEvent& e)
-{
-    if (! menuClick)
-        juce::Button::mouseUp (e);
-    menuClick = false;
 }
 
 bool EngageKey::hitTest (int x, int y)

@@ -18,7 +18,6 @@ int dragPixelsFor (KnobSize size)
     }
 }
 
-bool isContextClick (const juce::MouseEvent& e) { return e.mods.isRightButtonDown() || e.mods.isCtrlDown(); }
 } // namespace
 
 Knob::Knob (const KitFonts& f, Finish finish, KnobSize s, juce::String name, juce::Colour colour)
@@ -87,29 +86,9 @@ void Knob::mouseExit (const juce::MouseEvent& e)
     repaint();
 }
 
-void Knob::mouseDown (const juce::MouseEvent& e)
-{
-    menuClick = isContextClick (e);
-    if (menuClick)
-    {
-        if (onMenuClick)
-            onMenuClick();
-        return;
-    }
-    juce::Slider::mouseDown (e);
-}
-
-void Knob::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! menuClick)
-        juce::Slider::mouseDrag (e);
-}
-
 void Knob::mouseUp (const juce::MouseEvent& e)
 {
-    if (! menuClick)
-        juce::Slider::mouseUp (e);
-    menuClick = false;
+    MenuClickable::mouseUp (e);
     repaint();
 }
 

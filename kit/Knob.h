@@ -4,6 +4,7 @@
 #include "kit/KnobLayout.h"
 #include "kit/KnobPainter.h"
 #include "kit/KnobTexts.h"
+#include "kit/MenuClickable.h"
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +12,7 @@ namespace pyrelkit
 {
 // A rotary slider painted by its KnobPainter, with its labels around it. Right-clicks and
 // control-clicks go to onMenuClick and never move the value.
-class Knob : public juce::Slider
+class Knob : public MenuClickable<juce::Slider>
 {
 public:
     Knob (const KitFonts& fonts, Finish finish, KnobSize size, juce::String name, juce::Colour colour);
@@ -24,8 +25,6 @@ public:
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
@@ -36,12 +35,10 @@ public:
     KnobTexts texts;
     std::function<juce::String (double)> valueText;
     std::function<juce::String (double)> captionText;
-    std::function<void()> onMenuClick;
     const KitFonts* fonts;
     KnobSize size;
     float diameter = 160.0f;
     juce::Point<float> centre;
-    bool menuClick = false;
     bool learning = false;
 
 protected:
