@@ -296,9 +296,11 @@ namespace core_detail
 
     bool safeToParse (const juce::String& json)
     {
-        constexpr int deepest = 64, longestDigitRun = 18;
+        // The framework's number reader keeps an exponent in an int, so exponents get few digits.
+        constexpr int deepest = 64, longestDigitRun = 18, longestExponent = 4;
         int depth = 0, digits = 0;
-        bool inString = false, escaped = false;
+        bool inString = false, escaped = false, inExponent = false;
+        juce::juce_wchar previous = 0;
 
         for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
         {
@@ -311,11 +313,19 @@ namespace core_detail
                 continue;
             }
 
-            digits = juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+            const bool digit = juce::CharacterFunctions::isDigit (c);
+            const bool afterNumber = juce::CharacterFunctions::isDigit (previous) || previous == '.';
+            if ((c == 'e' || c == 'E') && afterNumber)
+                inExponent = true;
+            else if (! digit && ! ((c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+                inExponent = false;
+
+            digits = digit ? digits + 1 : 0;
             depth += (c == '[' || c == '{') ? 1 : (c == ']' || c == '}') ? -1 : 0;
             inString = c == '"';
+            previous = c;
 
-            if (digits > longestDigitRun || depth > deepest)
+            if (digits > (inExponent ? longestExponent : longestDigitRun) || depth > deepest)
                 return false;
         }
 

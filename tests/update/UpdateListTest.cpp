@@ -250,6 +250,15 @@ TEST_F (OpenManifest, RefusesTextTheJsonReaderCannotTakeSafely)
                Refusal::NotAManifest);
     // Digits inside strings are only text.
     EXPECT_TRUE (core_detail::safeToParse ("{\"a\": \"1234567890123456789012345\\\"[[[[\"}"));
+    // Long exponents overflow the reader's int; ordinary ones and sizes above 4 GiB are fine.
+    struct Case { const char* json; bool safe; };
+    const Case cases[] = {
+        { "[[[[{\"a\": 123456E97801232345.}]]]]", false }, { "{\"a\": 1e+99999}", false },
+        { "{\"a\": 2.5E-12345}", false },                  { "{\"a\": 1.5e300, \"b\": 2E-7}", true },
+        { "{\"size\": 4294967297}", true },                  { "{\"e\": 12345678, \"E\": [1, 123456789]}", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (core_detail::safeToParse (c.json), c.safe) << c.json;
 }
 
 class Evaluate : public ::testing::Test
