@@ -2,85 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every allocation and release in this program passes through here. While a thread has
-// `watching` set, each one is counted against that thread: the audio path must make none.
-namespace
-{
-thread_local bool watching = false;
-std::atomic<long> watchedCalls { 0 };
-
-void note() noexcept
-{
-    if (watching)
-        watchedCalls.fetch_add (1, std::memory_order_relaxed);
-}
-
-void* allocate (std::size_t size)
-{
-    note();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t align)
-{
-    note();
-    const auto a = std::max<std::size_t> ((std::size_t) align, sizeof (void*));
-    void* p = nullptr;
-    if (posix_memalign (&p, a, size == 0 ? 1 : size) != 0)
-        throw std::bad_alloc();
-    return p;
-}
-
-void release (void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    note();
-    std::free (p);
-}
-
-// Counts what one stretch of code allocates or frees on this thread.
-struct Watch
-{
-    long before = watchedCalls.load();
-    Watch() { watching = true; }
-    ~Watch() { watching = false; }
-    long calls() const { return watchedCalls.load() - before; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+#include "support/AllocationWatch.h"
 
 using namespace enginetest;
 
 TEST (EngineRealtime, TheWatchSeesAllocations)
 {
-    Watch watch;
+    AllocationWatch watch;
     auto* p = new std::vector<float> (100);
     delete p;
     EXPECT_GE (watch.calls(), 4);
@@ -130,7 +58,7 @@ TEST (EngineRealtime, ProcessingNeverAllocatesOrFreesAcrossExtremesMotionRoomAnd
                     for (int i = 0; i < size; ++i)
                         buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
                 juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
-                Watch watch;
+                AllocationWatch watch;
                 engine->process (view, s);
                 calls += watch.calls();
                 ++blocks;
@@ -176,7 +104,7 @@ TEST (ProcessorRealtime, ProcessBlockReportsTheLatencyAndNeverAllocates)
                 for (int i = 0; i < size; ++i)
                     buffer.setSample (ch, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
-            Watch watch;
+            AllocationWatch watch;
             processor.processBlock (view, midi);
             calls += watch.calls();
         }

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationWatch.h"
 #include "StateTestSupport.h"
 #include "presets/PresetFile.h"
 #include <gtest/gtest.h>
@@ -252,24 +252,24 @@ TEST_F (MidiLearnTest, ProcessMidiNeverAllocates)
         unmapped.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), i);
     }
 
-    size_t allocations = 0;
+    long allocations = 0;
     {
-        const ScopedAllocationCount count;
+        const AllocationWatch count;
         midi.processMidi (mapped);   // fills and overflows the queue
         midi.processMidi (unmapped);
-        allocations = count.count();
+        allocations = count.calls();
     }
     midi.startLearn();
     {
-        const ScopedAllocationCount count;
+        const AllocationWatch count;
         midi.processMidi (unmapped);
         midi.processMidi (mapped);
-        allocations += count.count();
+        allocations += count.calls();
     }
-    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (allocations, 0);
 
     // The counter itself works: a vector allocates.
-    const ScopedAllocationCount count;
+    const AllocationWatch count;
     std::vector<int> v (100);
-    EXPECT_GE (count.count(), 1u);
+    EXPECT_GE (count.calls(), 1);
 }
