@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "support/StubProcessor.h"
 #include "kit/Inks.h"
 #include "kit/KnobGeometry.h"
 #include "kit/KnobLayout.h"
@@ -252,29 +253,13 @@ TEST (Knob, SmallKnobShowsTitleAboveAndValueBelow)
 namespace
 {
 // A processor with one parameter, enough for an undo history to watch.
-class OneParameterProcessor : public juce::AudioProcessor
+class OneParameterProcessor : public StubProcessor
 {
 public:
     OneParameterProcessor()
     {
         addParameter (param = new juce::AudioParameterFloat (juce::ParameterID { "room", 1 }, "Room", 0.0f, 1.0f, 0.5f));
     }
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
     juce::AudioParameterFloat* param;
 };
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/StubProcessor.h"
 #include "tools/aurolen-render/OfflineRender.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,11 @@ namespace
 {
 // A processor with a known latency and tail: output = input delayed by `latency`, and it logs
 // what the host did to it.
-class DelayProcessor : public juce::AudioProcessor
+class DelayProcessor : public StubProcessor
 {
 public:
     DelayProcessor (int delay, double tailSeconds)
-        : juce::AudioProcessor (BusesProperties()
+        : StubProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           latency (delay), tail (tailSeconds)
@@ -35,7 +36,7 @@ public:
         setLatencySamples (latency);
     }
     void releaseResources() override { log += "release;"; }
-    using juce::AudioProcessor::processBlock;
+    using StubProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         if (log.endsWith ("prepare;"))
@@ -57,17 +58,6 @@ public:
     }
 
     double getTailLengthSeconds() const override { return tail; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     int latency;
     double tail;
