@@ -113,6 +113,26 @@ public:
         return UpdateChecker::updatesFolder (temporaryFolder).findChildFiles (juce::File::findDirectories, false, "*");
     }
 
+    // Serves a file on a route after holding the reply back for a while.
+    void serveSlowly (const char* path, const char* file, double delaySeconds)
+    {
+        auto route = std::make_unique<juce::DynamicObject>();
+        route->setProperty ("file", file);
+        route->setProperty ("delay", delaySeconds);
+        server.setRoute (path, juce::var (route.release()));
+    }
+
+    // Checks, then starts a download that the server holds back, and waits until it is asked for.
+    bool startSlowDownload()
+    {
+        serveSlowly (installerPath, "installer.deb", 1.0);
+        checker->checkNow();
+        if (! settlesIn (State::Available))
+            return false;
+        checker->primaryClicked();
+        return pumpUntil ([&] { return installerRequests() == 1; });
+    }
+
     int installerRequests() const { return server.requests().indexOf (installerPath) >= 0 ? 1 : 0; }
 
     // Check, then download; the state the download ends in.

@@ -290,10 +290,7 @@ TEST_F (UpdateCheckerServer, ShowsTheVerdictForEachKindOfList)
 
 TEST_F (UpdateCheckerServer, CancelDuringTheCheckDropsTheLateReply)
 {
-    auto route = std::make_unique<juce::DynamicObject>();
-    route->setProperty ("file", "manifest.json");
-    route->setProperty ("delay", 1.5);
-    server.setRoute (manifestPath, juce::var (route.release()));
+    serveSlowly (manifestPath, "manifest.json", 1.5);
 
     checker->checkNow();
     ASSERT_TRUE (pumpUntil ([&] { return server.requests().size() == 1; }));
@@ -328,10 +325,7 @@ TEST_F (UpdateCheckerServer, AResultAlreadyPostedWhenTheCheckIsCancelledIsDroppe
 
 TEST_F (UpdateCheckerServer, CheckingAgainWhileBusyOnlyShowsTheCard)
 {
-    auto route = std::make_unique<juce::DynamicObject>();
-    route->setProperty ("file", "manifest.json");
-    route->setProperty ("delay", 0.5);
-    server.setRoute (manifestPath, juce::var (route.release()));
+    serveSlowly (manifestPath, "manifest.json", 0.5);
 
     checker->checkNow();
     card().setVisible (false);
@@ -452,15 +446,7 @@ TEST_F (UpdateCheckerServer, RefusesAnInstallerChangedAfterItWasVerified)
 
 TEST_F (UpdateCheckerServer, CancellingADownloadDeletesIt)
 {
-    auto route = std::make_unique<juce::DynamicObject>();
-    route->setProperty ("file", "installer.deb");
-    route->setProperty ("delay", 1.0);
-    server.setRoute (installerPath, juce::var (route.release()));
-
-    checker->checkNow();
-    ASSERT_TRUE (settlesIn (State::Available));
-    checker->primaryClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return installerRequests() == 1; }));
+    ASSERT_TRUE (startSlowDownload());
 
     card().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (checker->getState(), State::Idle);
@@ -530,15 +516,7 @@ TEST_F (UpdateCheckerServer, CardAsksToCloseTheDawBeforeOpeningTheInstaller)
 
 TEST_F (UpdateCheckerServer, ClosingTheEditorDuringADownloadStopsAndDeletesIt)
 {
-    auto route = std::make_unique<juce::DynamicObject>();
-    route->setProperty ("file", "installer.deb");
-    route->setProperty ("delay", 1.0);
-    server.setRoute (installerPath, juce::var (route.release()));
-
-    checker->checkNow();
-    ASSERT_TRUE (settlesIn (State::Available));
-    checker->primaryClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return installerRequests() == 1; }));
+    ASSERT_TRUE (startSlowDownload());
 
     checker.reset();
     EXPECT_EQ (host.getNumChildComponents(), 0);
