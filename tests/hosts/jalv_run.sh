@@ -8,9 +8,7 @@ BUNDLE=$1
 URI=https://orvane.audio/plugins/aurolen
 LV2_DIR=$(cd "$(dirname "$BUNDLE")" && pwd)
 T=$(mktemp -d)
-export JACK_DEFAULT_SERVER="aurolen-jalv-$$-$RANDOM"
-export JACK_NO_AUDIO_RESERVATION=1
-export JACK_NO_START_SERVER=1
+. "$(dirname "$0")/jack_server.sh"
 CLIENT=aurolen
 pids=()
 
@@ -25,6 +23,7 @@ cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         stop "${pids[$i]}"
     done
+    jack_server_stop
     wait 2>/dev/null
     rm -rf "$T"
 }
@@ -43,9 +42,7 @@ wait_for() {
 has_port() { jack_lsp 2>/dev/null | grep -qx "$1"; }
 
 # A long client timeout and period keep a busy test machine from dropping the plug-in.
-jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$T/jackd.log" 2>&1 &
-pids+=($!)
-timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || die "the JACK dummy server did not start"
+jack_server_start aurolen-test-jalv-run "$T/jackd.log" -r 48000 -p 1024 || die "the JACK dummy server did not start"
 
 # jalv reads commands from stdin and stops when it closes: hold a pipe open until the end.
 mkfifo "$T/stdin"

@@ -12,9 +12,11 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+    jack_server_stop
     wait 2>/dev/null || true
     rm -rf "$work"
 }
+. "$(dirname "$0")/jack_server.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; tail -5 "$work"/*.log >&2 || true; exit 1; }
 
@@ -25,17 +27,12 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export HOME="$work/home"
 mkdir -p "$HOME"
-export JACK_DEFAULT_SERVER="aurolen-window-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-export JACK_NO_START_SERVER=1
 export LV2_PATH=$(cd "$(dirname "$bundle")" && pwd)
 probe="$work/probe.txt"
 export AUROLEN_EDITOR_PROBE="$probe"
 value() { sed -n "s/^$1=//p" "$probe" | tr -d '\r'; }
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-timeout 15 jack_wait -w -t 10 >/dev/null 2>&1 || fail "the JACK dummy server did not start"
+jack_server_start aurolen-test-window-jalv "$work/jackd.log" -r 48000 -p 256 || fail "the JACK dummy server did not start"
 
 # jalv stops when its standard input closes: hold a pipe open.
 mkfifo "$work/stdin"
