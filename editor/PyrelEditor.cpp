@@ -2,6 +2,7 @@
 
 #include "editor/WindowSize.h"
 #include "kit/Palette.h"
+#include "plugin/Parameters.h"
 #include "plugin/Resources.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
@@ -526,11 +527,7 @@ void PyrelEditor::refreshKeys()
 void PyrelEditor::toggle (juce::AudioProcessorParameter* parameter)
 {
     if (parameter != nullptr)
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
-        parameter->endChangeGesture();
-    }
+        BNRLParams::setInGesture (*parameter, parameter->getValue() < 0.5f ? 1.0f : 0.0f);
     refreshKeys();
 }
 

@@ -195,13 +195,6 @@ void BNRLProcessor::resetToDefaults()
     BNRLPresets::apply (BNRLPresets::all().front(), parameters);
 }
 
-void BNRLProcessor::setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
-
 std::unique_ptr<juce::XmlElement> BNRLProcessor::userPresetXml()
 {
     auto state = parameters.copyState();
@@ -219,22 +212,15 @@ bool BNRLProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
 
     {
         const bnrl::UndoHistory::ScopedSuspend quiet (history);
-        for (auto* p : getParameters())
+        BNRLPresets::applyValues (*this, [&tree] (const juce::String& id) -> std::optional<float>
         {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-            if (ranged == nullptr || ranged->getParameterID() == "bypass")
-                continue;
-            float target = ranged->getDefaultValue();
-            const auto child = tree.getChildWithProperty (idProperty, ranged->getParameterID());
-            if (child.isValid() && child.hasProperty ("value"))
-            {
-                // A value that is not a finite number counts as 0, then the range clamps it.
-                const auto real = finiteNumber (child.getProperty ("value")).value_or (0.0);
-                target = ranged->convertTo0to1 ((float) juce::jlimit (-1.0e30, 1.0e30, real));
-            }
-            if (std::abs (ranged->getValue() - target) > 1.0e-7f)
-                setParameterInGesture (*ranged, target);
-        }
+            const auto child = tree.getChildWithProperty (idProperty, id);
+            if (! child.isValid() || ! child.hasProperty ("value"))
+                return std::nullopt;
+            // A value that is not a finite number counts as 0, then the range clamps it.
+            const auto real = finiteNumber (child.getProperty ("value")).value_or (0.0);
+            return (float) juce::jlimit (-1.0e30, 1.0e30, real);
+        });
     }
 
     currentProgram = programFrom (tree.getProperty (programProperty, 0));

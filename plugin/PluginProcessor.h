@@ -80,7 +80,6 @@ public:
     Slot activeSlot = A;
 
 private:
-    void setParameterInGesture (juce::RangedAudioParameter& parameter, float normalised);
     void repairParameterValues (juce::ValueTree& state) const;
     static std::unique_ptr<juce::XmlElement> xmlFromState (const void* data, int size);
 

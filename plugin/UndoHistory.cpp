@@ -1,5 +1,7 @@
 #include "plugin/UndoHistory.h"
 
+#include "plugin/Parameters.h"
+
 namespace bnrl
 {
 UndoHistory::UndoHistory (juce::AudioProcessor& processor, int capacityToUse)
@@ -50,11 +52,7 @@ void UndoHistory::apply (const Snapshot& snapshot)
         auto* p = parameterList[j];
         const float target = snapshot.values[(size_t) j];
         if (! (p->getValue() == target))
-        {
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (target);
-            p->endChangeGesture();
-        }
+            BNRLParams::setInGesture (*p, target);
     }
     if (tagSink)
         tagSink (snapshot.tag);

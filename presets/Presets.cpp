@@ -1,5 +1,7 @@
 #include "presets/Presets.h"
 
+#include "plugin/Parameters.h"
+
 #include <cmath>
 
 const std::vector<BNRLPresets::Preset>& BNRLPresets::all()
@@ -58,20 +60,26 @@ const std::vector<int>& BNRLPresets::menuOrder()
 
 void BNRLPresets::apply (const Preset& preset, juce::AudioProcessorValueTreeState& parameters)
 {
-    for (auto* p : parameters.processor.getParameters())
+    applyValues (parameters.processor, [&preset] (const juce::String& id)
+    {
+        std::optional<float> value; // a later pair for the same ID wins
+        for (const auto& [pairID, pairValue] : preset.values)
+            if (id == pairID)
+                value = pairValue;
+        return value;
+    });
+}
+
+void BNRLPresets::applyValues (juce::AudioProcessor& processor, const ValueSource& realValueFor)
+{
+    for (auto* p : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr || ranged->getParameterID() == "bypass")
             continue;
-        float target = ranged->getDefaultValue();
-        for (const auto& [id, value] : preset.values)
-            if (ranged->getParameterID() == id)
-                target = ranged->convertTo0to1 (value);
+        const auto real = realValueFor (ranged->getParameterID());
+        const float target = real ? ranged->convertTo0to1 (*real) : ranged->getDefaultValue();
         if (std::abs (ranged->getValue() - target) > 1.0e-7f)
-        {
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (target);
-            ranged->endChangeGesture();
-        }
+            BNRLParams::setInGesture (*ranged, target);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,4 +24,9 @@ public:
     // Sets every ranged parameter but BYPASS to the preset's value or its default, touching
     // (and notifying the host of) only the parameters that change.
     static void apply (const Preset& preset, juce::AudioProcessorValueTreeState& parameters);
+
+    // The same for any source of values: `realValueFor` gives a parameter's value in its own
+    // units, or nothing to return it to its default.
+    using ValueSource = std::function<std::optional<float> (const juce::String& parameterID)>;
+    static void applyValues (juce::AudioProcessor& processor, const ValueSource& realValueFor);
 };
