@@ -221,11 +221,12 @@ void GyrelleEngine::process (juce::AudioBuffer<float>& buffer, const GyrelleSett
     for (int offset = 0; offset < total; offset += maxBlock)
     {
         const int n = std::min (maxBlock, total - offset);
-        runBlock (x0 + offset, x1 + offset, n, settings, settings.ppq + offset * beatsPerSample);
+        runBlock (x0 + offset, x1 + offset, n, settings, settings.ppq + offset * beatsPerSample, beatsPerSample);
     }
 }
 
-void GyrelleEngine::runBlock (float* x0, float* x1, int n, const GyrelleSettings& settings, double ppqStart) noexcept
+void GyrelleEngine::runBlock (float* x0, float* x1, int n, const GyrelleSettings& settings, double ppqStart,
+                              double beatsPerSample) noexcept
 {
     setTargets (settings);
     if (snapSmoothers)
@@ -244,7 +245,7 @@ void GyrelleEngine::runBlock (float* x0, float* x1, int n, const GyrelleSettings
 
     foldDown (x0, x1, n);
     wet.clear (0, n);
-    runHops (n, settings, ppqStart, beatsPerSampleAt (settings.bpm, sampleRate));
+    runHops (n, settings, ppqStart, beatsPerSample);
     roomStage.process (n, roomAmount.getCurrentValue() > 0.0f || roomAmount.getTargetValue() > 0.0f);
     focusStage (n);
 

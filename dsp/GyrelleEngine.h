@@ -65,7 +65,7 @@ private:
     void buildFilters();
     void prepareProcessors();
 
-    void runBlock (float* x0, float* x1, int n, const GyrelleSettings& settings, double ppqStart) noexcept;
+    void runBlock (float* x0, float* x1, int n, const GyrelleSettings& settings, double ppqStart, double beatsPerSample) noexcept;
     void setTargets (const GyrelleSettings& settings) noexcept;
     void snapToTargets() noexcept;
     void cleanInput (float* x0, float* x1, int n) noexcept;
