@@ -17,6 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 . "$(dirname "$0")/jack_server.sh"
+. "$(dirname "$0")/cpu_share.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; tail -n 5 "$work"/*.log >&2 || true; exit 1; }
 
@@ -54,12 +55,7 @@ jack_connect jack_simple_client:output1 aurolen:audio_in_1
 jack_connect jack_simple_client:output2 aurolen:audio_in_2
 sleep 1
 
-ticks() { awk '{print $14 + $15}' "/proc/$jalv/task/$jalv/stat"; }
-t0=$(ticks)
-sleep 10
-t1=$(ticks)
-hz=$(getconf CLK_TCK)
-echo "message thread with a moving, loud source: $(( (t1 - t0) * 1000 / hz / 100 )).$(printf %02d $(( (t1 - t0) * 1000 / hz % 100 ))) % of a core"
+echo "message thread with a moving, loud source: $(cpu_share "/proc/$jalv/task/$jalv/stat" 10)"
 
 sleep 0.5
 import -window root "$work/root.png"

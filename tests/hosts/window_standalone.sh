@@ -16,6 +16,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/cpu_share.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 Xvfb -displayfd 3 -screen 0 2400x1500x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -129,11 +130,6 @@ shoot "$shots/window-125-after.png"
 # With no audio device the source is still and silent: the editor idles. Printed, not asserted.
 xdotool mousemove 5 5
 sleep 2
-ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-t0=$(ticks)
-sleep 10
-t1=$(ticks)
-hz=$(getconf CLK_TCK)
-echo "idle window, whole app: $(( (t1 - t0) * 1000 / hz / 100 )).$(printf %02d $(( (t1 - t0) * 1000 / hz % 100 ))) % of a core"
+echo "idle window, whole app: $(cpu_share "/proc/$app_pid/stat" 10)"
 close_app
 echo "PASS"
