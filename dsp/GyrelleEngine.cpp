@@ -1,7 +1,7 @@
 #include "dsp/GyrelleEngine.h"
 
 #include "plugin/Resources.h"
-#include "plugin/Voicing.h"
+#include "dsp/Voicing.h"
 
 #include <algorithm>
 #include <cmath>

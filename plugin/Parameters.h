@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Voicing.h"
+#include "dsp/Voicing.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The ten host parameters, their host texts both ways, and the upper-case display texts the
