@@ -1,6 +1,5 @@
 #include "dsp/GyrelleEngine.h"
 
-#include "plugin/Resources.h"
 #include "dsp/Voicing.h"
 
 #include <algorithm>
@@ -63,12 +62,6 @@ bnrl::HrirBank GyrelleEngine::loadedBank (const void* blob, size_t size)
     bnrl::HrirBank b;
     b.load (blob, size);
     return b;
-}
-
-GyrelleEngine::GyrelleEngine()
-    : GyrelleEngine (BNRLResources::get (bnrl::HrirBank::builtInResource).data,
-                     BNRLResources::get (bnrl::HrirBank::builtInResource).size)
-{
 }
 
 GyrelleEngine::GyrelleEngine (const void* blob, size_t size)

@@ -23,9 +23,8 @@ public:
     static constexpr int hopLength = bnrl::Speakers::hopLength;
     static constexpr float outputCeiling = 0.8912509f; // -1 dBFS
 
-    // Loads the built-in data set.
-    GyrelleEngine();
-    // Loads the given data blob instead (null or empty leaves the engine without data).
+    // Loads the given data blob (null or empty leaves the engine without data). The bank parses
+    // it at once, so the bytes need not outlive the engine.
     GyrelleEngine (const void* blob, size_t size);
     ~GyrelleEngine();
 

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PyrelEditor.h"
+#include "plugin/Resources.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
 #include <charconv>
@@ -21,6 +22,8 @@ const juce::String userTagPrefix { "user:" };
 const juce::String programTagPrefix { "program:" };
 
 enum ValueIndex { kDirection, kHeight, kOrbit, kSync, kRoom, kFocus, kMix, kInput, kOutput, kBypass };
+
+BNRLResources::Data hrirBlob() { return BNRLResources::get (bnrl::HrirBank::builtInResource); }
 
 bool isValidProgram (int index) { return index >= 0 && index < (int) BNRLPresets::all().size(); }
 
@@ -75,6 +78,7 @@ BNRLProcessor::BNRLProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, BNRLParams::createLayout()),
+      engine (hrirBlob().data, hrirBlob().size),
       history (*this, 128),
       midiLearn (parameters)
 {

@@ -2,6 +2,7 @@
 // speaker filter kernels. "core_%" is the share of one core the engine needs in real time.
 #include "dsp/FirPair.h"
 #include "dsp/GyrelleEngine.h"
+#include "plugin/Resources.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -51,7 +52,8 @@ GyrelleSettings worstCase()
 void runEngine (benchmark::State& state, GyrelleSettings settings)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    auto engine = std::make_unique<GyrelleEngine>();
+    const auto blob = BNRLResources::get (bnrl::HrirBank::builtInResource);
+    auto engine = std::make_unique<GyrelleEngine> (blob.data, blob.size);
     engine->prepare (rate, block, 2);
     if (! engine->isReady())
     {

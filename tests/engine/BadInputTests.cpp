@@ -41,7 +41,7 @@ void expectSafe (const juce::AudioBuffer<float>& b, int n, bool wetOnly, const c
 
 TEST (EngineBadInput, HostileSamplesAtEveryRateAndBlockSizeGiveFiniteOutputUnderTheCeiling)
 {
-    auto engine = std::make_unique<GyrelleEngine>();
+    auto engine = builtInEngine();
     juce::Random random (5);
     const double rates[] = { 8000.0, 44100.0, 384000.0 };
     const int blockSizes[] = { 1, 7, 64, 512, 8192 };
@@ -69,7 +69,7 @@ TEST (EngineBadInput, HostileSamplesAtEveryRateAndBlockSizeGiveFiniteOutputUnder
 
 TEST (EngineBadInput, MonoBusReprepareAndReleaseBetweenBlocksStaySafe)
 {
-    auto engine = std::make_unique<GyrelleEngine>();
+    auto engine = builtInEngine();
     engine->prepare (44100.0, 256, 1);
     if (! engine->isReady())
         GTEST_SKIP() << "the built-in data set is not available";

@@ -1,4 +1,5 @@
 #include "engine/EngineTestKit.h"
+#include "support/BuiltInBlob.h"
 
 #include <cmath>
 
@@ -20,9 +21,15 @@ GyrelleSettings stillSettings (float direction)
     return s;
 }
 
+std::unique_ptr<GyrelleEngine> builtInEngine()
+{
+    const auto blob = bnrltest::builtInBlob();
+    return std::make_unique<GyrelleEngine> (blob.data, blob.size);
+}
+
 std::unique_ptr<GyrelleEngine> preparedEngine (double sampleRate, int maxBlock, int inputs)
 {
-    auto engine = std::make_unique<GyrelleEngine>();
+    auto engine = builtInEngine();
     engine->prepare (sampleRate, maxBlock, inputs);
     if (! engine->isReady())
         return nullptr;

@@ -15,6 +15,9 @@ constexpr double rate = 48000.0;
 // A still source straight ahead: orbit off, no room, fully binaural, fully wet.
 GyrelleSettings stillSettings (float direction = 0.0f);
 
+// An engine holding the built-in data set, not yet prepared.
+std::unique_ptr<GyrelleEngine> builtInEngine();
+
 // A built-in engine prepared at the rate; null when the built-in data set is not there.
 std::unique_ptr<GyrelleEngine> preparedEngine (double sampleRate = rate, int maxBlock = 512, int inputs = 2);
 

@@ -1,5 +1,5 @@
 #include "dsp/HrirBank.h"
-#include "plugin/Resources.h"
+#include "support/BuiltInBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class BuiltInAt48k : public testing::Test
 protected:
     void SetUp() override
     {
-        const auto blob = BNRLResources::get (bnrl::HrirBank::builtInResource);
+        const auto blob = bnrltest::builtInBlob();
         ASSERT_TRUE (bank.load (blob.data, blob.size));
         bank.prepare (48000.0);
         ASSERT_NE (bank.current, nullptr);

@@ -1,6 +1,6 @@
 #include "dsp/HrirBank.h"
 #include "hrir/TestBlob.h"
-#include "plugin/Resources.h"
+#include "support/BuiltInBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace
 {
-BNRLResources::Data builtIn()
+bnrltest::Blob builtIn()
 {
-    return BNRLResources::get (bnrl::HrirBank::builtInResource);
+    return bnrltest::builtInBlob();
 }
 
 void expectEmpty (const bnrl::HrirBank& bank)

@@ -1,5 +1,5 @@
 #include "dsp/HrirBank.h"
-#include "plugin/Resources.h"
+#include "support/BuiltInBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ const bnrl::HrirBank& bank()
     static const bnrl::HrirBank loaded = []
     {
         bnrl::HrirBank b;
-        const auto blob = BNRLResources::get (bnrl::HrirBank::builtInResource);
+        const auto blob = bnrltest::builtInBlob();
         b.load (blob.data, blob.size);
         return b;
     }();

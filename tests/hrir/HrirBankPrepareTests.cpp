@@ -1,6 +1,6 @@
 #include "dsp/HrirBank.h"
 #include "hrir/TestBlob.h"
-#include "plugin/Resources.h"
+#include "support/BuiltInBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace
 bnrl::HrirBank builtInBank()
 {
     bnrl::HrirBank bank;
-    const auto blob = BNRLResources::get (bnrl::HrirBank::builtInResource);
+    const auto blob = bnrltest::builtInBlob();
     EXPECT_TRUE (bank.load (blob.data, blob.size));
     return bank;
 }
