@@ -527,7 +527,7 @@ void PyrelEditor::refreshKeys()
 void PyrelEditor::toggle (juce::AudioProcessorParameter* parameter)
 {
     if (parameter != nullptr)
-        BNRLParams::setInGesture (*parameter, parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+        BNRLPresets::setInGesture (*parameter, parameter->getValue() < 0.5f ? 1.0f : 0.0f);
     refreshKeys();
 }
 
@@ -592,4 +592,9 @@ void PyrelEditor::writeProbe()
     text << "editor=" << getWidth() << "x" << getHeight() << "\n"
          << "screen=" << screen.getX() << "," << screen.getY() << "\n";
     probeFile.replaceWithText (text, false, false, "\n");
+}
+
+juce::AudioProcessorEditor* BNRLProcessor::createEditor()
+{
+    return new PyrelEditor (*this);
 }

@@ -332,7 +332,7 @@ void PyrelEditor::launchLoadChooser()
 
 bool PyrelEditor::savePresetFile (const juce::File& file)
 {
-    const auto outcome = BNRLPresetFile::save (processor, file);
+    const auto outcome = processor.saveUserPreset (file);
     if (! outcome.ok)
         showMessage ("The preset was not saved", outcome.message);
     refreshKeys();
@@ -341,7 +341,7 @@ bool PyrelEditor::savePresetFile (const juce::File& file)
 
 bool PyrelEditor::loadPresetFile (const juce::File& file)
 {
-    const auto outcome = BNRLPresetFile::load (processor, file);
+    const auto outcome = processor.loadUserPreset (file);
     if (! outcome.ok)
         showMessage ("The preset was not loaded", outcome.message);
     refreshKeys();

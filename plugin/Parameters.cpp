@@ -41,13 +41,6 @@ juce::String BNRLParams::oneDecimal (double value)
     return juce::String (tenths / 10.0, 1);
 }
 
-void BNRLParams::setInGesture (juce::AudioProcessorParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
-}
-
 juce::String BNRLParams::percentHostText (float value)
 {
     return juce::String (nearestInteger (value * 100.0)) + " %";

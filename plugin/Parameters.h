@@ -31,9 +31,6 @@ public:
     static float parseDecibels (const juce::String& text);
     static float parseAngle (const juce::String& text);
 
-    // A change made on the user's behalf: one begin/end gesture around a notifying set.
-    static void setInGesture (juce::AudioProcessorParameter& parameter, float normalisedValue);
-
     // Rounding helpers: halves to even, and one decimal with halves away from zero.
     static int nearestInteger (double value);
     static juce::String oneDecimal (double value);

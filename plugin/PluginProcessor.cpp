@@ -1,8 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/PyrelEditor.h"
 #include "plugin/Resources.h"
-#include "presets/PresetFile.h"
+#include "presets/PlainXmlReader.h"
 #include "presets/Presets.h"
 #include <charconv>
 #include <cmath>
@@ -164,11 +163,6 @@ juce::AudioProcessorParameter* BNRLProcessor::getBypassParameter() const
     return parameters.getParameter ("bypass");
 }
 
-juce::AudioProcessorEditor* BNRLProcessor::createEditor()
-{
-    return new PyrelEditor (*this);
-}
-
 int BNRLProcessor::getNumPrograms() { return (int) BNRLPresets::all().size(); }
 
 const juce::String BNRLProcessor::getProgramName (int index)
@@ -232,6 +226,20 @@ bool BNRLProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
     return true;
 }
 
+BNRLPresetFile::Outcome BNRLProcessor::saveUserPreset (const juce::File& file)
+{
+    auto outcome = BNRLPresetFile::save (userPresetXml(), file);
+    if (outcome.ok)
+        userPresetName = outcome.file.getFileNameWithoutExtension();
+    return outcome;
+}
+
+BNRLPresetFile::Outcome BNRLProcessor::loadUserPreset (const juce::File& file)
+{
+    return BNRLPresetFile::load (file, [this] (const juce::XmlElement& settings, const juce::String& name)
+                                 { return loadUserPresetState (settings, name); });
+}
+
 void BNRLProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
     auto state = parameters.copyState();
@@ -285,9 +293,7 @@ std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data,
     if (length <= 0)
         return {};
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
-    if (! BNRLPresetFile::isSafeToParse (text))
-        return {};
-    return juce::parseXML (text);
+    return PlainXmlReader::parse (text);
 }
 
 void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const

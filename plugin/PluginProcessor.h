@@ -5,6 +5,7 @@
 #include "plugin/Parameters.h"
 #include "plugin/UndoHistory.h"
 #include "presets/MidiLearnManager.h"
+#include "presets/PresetFile.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The object the host creates: parameters, program list, state, and the audio path.
@@ -36,6 +37,7 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     bool hasEditor() const override { return true; }
+    // Defined with the editor, so that the plug-in layer never includes the layer above it.
     juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override;
@@ -55,6 +57,9 @@ public:
     void resetToDefaults();
     std::unique_ptr<juce::XmlElement> userPresetXml();
     bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name);
+    // Preset files: saving names the current settings after the file; loading is one undo step.
+    BNRLPresetFile::Outcome saveUserPreset (const juce::File& file);
+    BNRLPresetFile::Outcome loadUserPreset (const juce::File& file);
 
     // Compare slots A and B; each keeps its own settings, preset identity and undo history.
     juce::String presetTag() const;

@@ -1,6 +1,6 @@
 #include "plugin/UndoHistory.h"
 
-#include "plugin/Parameters.h"
+#include "presets/Presets.h"
 
 namespace bnrl
 {
@@ -52,7 +52,7 @@ void UndoHistory::apply (const Snapshot& snapshot)
         auto* p = parameterList[j];
         const float target = snapshot.values[(size_t) j];
         if (! (p->getValue() == target))
-            BNRLParams::setInGesture (*p, target);
+            BNRLPresets::setInGesture (*p, target);
     }
     if (tagSink)
         tagSink (snapshot.tag);

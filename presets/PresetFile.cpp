@@ -1,7 +1,6 @@
 #include "presets/PresetFile.h"
 
-#include "plugin/PluginProcessor.h"
-#include <string>
+#include "presets/PlainXmlReader.h"
 
 namespace
 {
@@ -11,225 +10,7 @@ const juce::String valueCharacters { "0123456789.-+eE" };
 const juce::String extensionCharacters { "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" };
 
 juce::String quoted (const juce::File& file) { return "\"" + file.getFileName() + "\""; }
-
-// A strict reader for plain XML: one root element, quoted attributes, matching close tags, the
-// predefined and numeric entities, comments and CDATA; declarations and processing instructions
-// only before the root; nesting up to a small depth (a preset is two levels deep, a saved state four).
-// The framework's parser is lenient, recursive and can loop forever on some malformed input, so
-// only text this reader accepts is handed to it.
-class PlainXmlReader
-{
-public:
-    explicit PlainXmlReader (std::string textToRead) : s (std::move (textToRead)) {}
-
-    bool readDocument()
-    {
-        skipSpace();
-        for (;;)
-        {
-            if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    return false;
-            }
-            else if (startsWith ("<!--"))
-            {
-                if (! skipComment())
-                    return false;
-            }
-            else
-                break;
-            skipSpace();
-        }
-        if (! readElement (1))
-            return false;
-        skipSpace();
-        while (startsWith ("<!--"))
-        {
-            if (! skipComment())
-                return false;
-            skipSpace();
-        }
-        return p == s.size();
-    }
-
-private:
-    static constexpr int deepestNesting = 32;
-
-    bool readElement (int depth)
-    {
-        std::string name;
-        if (depth > deepestNesting || ! eat ('<') || ! readName (name))
-            return false;
-
-        for (;;)
-        {
-            const bool spaced = skipSpace();
-            if (startsWith ("/>"))
-            {
-                p += 2;
-                return true;
-            }
-            if (eat ('>'))
-                break;
-            std::string attribute;
-            if (! spaced || ! readName (attribute))
-                return false;
-            skipSpace();
-            if (! eat ('='))
-                return false;
-            skipSpace();
-            if (! readQuotedValue())
-                return false;
-        }
-        return readContent (name, depth);
-    }
-
-    bool readContent (const std::string& name, int depth)
-    {
-        while (p < s.size())
-        {
-            if (startsWith ("</"))
-            {
-                p += 2;
-                std::string closing;
-                if (! readName (closing) || closing != name)
-                    return false;
-                skipSpace();
-                return eat ('>');
-            }
-            if (startsWith ("<!--"))
-            {
-                if (! skipComment())
-                    return false;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                if (! skipPast ("]]>"))
-                    return false;
-            }
-            else if (s[p] == '<')
-            {
-                if (! readElement (depth + 1))
-                    return false;
-            }
-            else if (s[p] == '&')
-            {
-                if (! readEntity())
-                    return false;
-            }
-            else
-                ++p;
-        }
-        return false;
-    }
-
-    bool readQuotedValue()
-    {
-        if (p >= s.size() || (s[p] != '"' && s[p] != '\''))
-            return false;
-        const char quote = s[p++];
-        while (p < s.size() && s[p] != quote)
-        {
-            if (s[p] == '<')
-                return false;
-            if (s[p] == '&')
-            {
-                if (! readEntity())
-                    return false;
-            }
-            else
-                ++p;
-        }
-        return eat (quote);
-    }
-
-    bool readEntity()
-    {
-        ++p; // '&'
-        if (eat ('#'))
-        {
-            const bool hex = eat ('x');
-            long value = 0;
-            size_t digits = 0;
-            for (; p < s.size() && digits < 8; ++p, ++digits)
-            {
-                const int d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) s[p])
-                                  : (s[p] >= '0' && s[p] <= '9' ? s[p] - '0' : -1);
-                if (d < 0)
-                    break;
-                value = value * (hex ? 16 : 10) + d;
-            }
-            return digits > 0 && value > 0 && value <= 0x10ffff && eat (';');
-        }
-        for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
-        {
-            if (startsWith (name))
-            {
-                p += std::strlen (name);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool readName (std::string& name)
-    {
-        const auto isStart = [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; };
-        const auto isPart = [&] (char c) { return isStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
-        const auto start = p;
-        if (p >= s.size() || ! isStart (s[p]))
-            return false;
-        while (p < s.size() && isPart (s[p]))
-            ++p;
-        name = s.substr (start, p - start);
-        return true;
-    }
-
-    bool skipComment()
-    {
-        p += 4;
-        return skipPast ("-->");
-    }
-
-    bool skipPast (const char* terminator)
-    {
-        const auto at = s.find (terminator, p);
-        if (at == std::string::npos)
-            return false;
-        p = at + std::strlen (terminator);
-        return true;
-    }
-
-    bool skipSpace()
-    {
-        const auto start = p;
-        while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '\r' || s[p] == '\n'))
-            ++p;
-        return p > start;
-    }
-
-    bool startsWith (const char* text) const { return s.compare (p, std::strlen (text), text) == 0; }
-
-    bool eat (char c)
-    {
-        if (p < s.size() && s[p] == c)
-        {
-            ++p;
-            return true;
-        }
-        return false;
-    }
-
-    const std::string s;
-    size_t p = 0;
-};
 } // namespace
-
-bool BNRLPresetFile::isSafeToParse (const juce::String& text)
-{
-    return PlainXmlReader (text.toStdString()).readDocument();
-}
 
 juce::File BNRLPresetFile::defaultFolder()
 {
@@ -277,13 +58,12 @@ BNRLPresetFile::Outcome BNRLPresetFile::failed (const juce::File& file, const ju
     return { false, message, file };
 }
 
-BNRLPresetFile::Outcome BNRLPresetFile::save (BNRLProcessor& processor, const juce::File& chosen)
+BNRLPresetFile::Outcome BNRLPresetFile::save (std::unique_ptr<juce::XmlElement> xml, const juce::File& chosen)
 {
     const auto file = withExtension (chosen);
     if (file == juce::File())
         return failed (file, "No file was chosen.");
 
-    auto xml = processor.userPresetXml();
     if (xml == nullptr)
         return failed (file, "The settings could not be read.");
 
@@ -301,7 +81,6 @@ BNRLPresetFile::Outcome BNRLPresetFile::save (BNRLProcessor& processor, const ju
         return failed (file, "The preset could not be written to " + file.getFullPathName()
                                  + ". Check that the folder is not read-only.");
 
-    processor.userPresetName = presetName;
     return { true, {}, file };
 }
 
@@ -362,9 +141,7 @@ BNRLPresetFile::Outcome BNRLPresetFile::check (const juce::File& file, std::uniq
                                  + ", so it was not loaded.");
 
     const auto text = file.loadFileAsString();
-    std::unique_ptr<juce::XmlElement> root;
-    if (isSafeToParse (text))
-        root = juce::XmlDocument::parse (text);
+    auto root = PlainXmlReader::parse (text);
     if (root == nullptr || ! isComplete (*root, text))
         return failed (file, name + " is damaged or incomplete, so it was not loaded.");
 
@@ -386,14 +163,14 @@ BNRLPresetFile::Outcome BNRLPresetFile::check (const juce::File& file, std::uniq
     return { true, {}, file };
 }
 
-BNRLPresetFile::Outcome BNRLPresetFile::load (BNRLProcessor& processor, const juce::File& file)
+BNRLPresetFile::Outcome BNRLPresetFile::load (const juce::File& file, const Apply& apply)
 {
     std::unique_ptr<juce::XmlElement> xml;
     auto outcome = check (file, &xml);
     if (! outcome.ok)
         return outcome;
 
-    if (! processor.loadUserPresetState (*xml, file.getFileNameWithoutExtension()))
+    if (! apply (*xml, file.getFileNameWithoutExtension()))
         return failed (file, quoted (file) + " is not a " + productName + " preset, so it was not loaded.");
     return outcome;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <juce_core/juce_core.h>
 #include <memory>
-
-class BNRLProcessor;
 
 // User preset files: the default folder, file-name rules, saving, a strict check with worded
 // failures, and loading. Every failure comes back as an outcome, never as an exception.
@@ -27,14 +26,14 @@ public:
     static juce::File withExtension (const juce::File& file);
     static juce::String suggestedFileName (const juce::String& presetName);
 
-    static Outcome save (BNRLProcessor& processor, const juce::File& file);
+    // Writes the given settings (null when they could not be read) as a preset named after the file.
+    static Outcome save (std::unique_ptr<juce::XmlElement> settings, const juce::File& file);
     // On success, and when xmlOut is given, the parsed root element is handed over through it.
     static Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut = nullptr);
-    static Outcome load (BNRLProcessor& processor, const juce::File& file);
-
-    // True only for plain, well-formed XML of small depth: the framework's lenient parser recurses
-    // per level and can loop forever on some malformed input, so nothing else is handed to it.
-    static bool isSafeToParse (const juce::String& text);
+    // Checks the file and hands its settings and preset name to `apply`, which says whether it
+    // could use them.
+    using Apply = std::function<bool (const juce::XmlElement& settings, const juce::String& presetName)>;
+    static Outcome load (const juce::File& file, const Apply& apply);
 
 private:
     static Outcome failed (const juce::File& file, const juce::String& message);

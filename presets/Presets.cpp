@@ -1,7 +1,5 @@
 #include "presets/Presets.h"
 
-#include "plugin/Parameters.h"
-
 #include <cmath>
 
 const std::vector<BNRLPresets::Preset>& BNRLPresets::all()
@@ -80,6 +78,13 @@ void BNRLPresets::applyValues (juce::AudioProcessor& processor, const ValueSourc
         const auto real = realValueFor (ranged->getParameterID());
         const float target = real ? ranged->convertTo0to1 (*real) : ranged->getDefaultValue();
         if (std::abs (ranged->getValue() - target) > 1.0e-7f)
-            BNRLParams::setInGesture (*ranged, target);
+            setInGesture (*ranged, target);
     }
+}
+
+void BNRLPresets::setInGesture (juce::AudioProcessorParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
 }

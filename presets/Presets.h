@@ -29,4 +29,7 @@ public:
     // units, or nothing to return it to its default.
     using ValueSource = std::function<std::optional<float> (const juce::String& parameterID)>;
     static void applyValues (juce::AudioProcessor& processor, const ValueSource& realValueFor);
+
+    // A change made on the user's behalf: one begin/end gesture around a notifying set.
+    static void setInGesture (juce::AudioProcessorParameter& parameter, float normalisedValue);
 };

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     const auto before = processor.history.capture();
-    const auto outcome = BNRLPresetFile::load (processor, file);
+    const auto outcome = processor.loadUserPreset (file);
     if (outcome.ok == outcome.message.isNotEmpty())
         std::abort();
     if (! outcome.ok && processor.history.capture() != before)

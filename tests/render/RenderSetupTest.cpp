@@ -175,7 +175,7 @@ TEST (RenderSetup, APresetFileLoadsLikeThePlugInThenParametersApply)
     {
         BNRLProcessor source;
         source.setCurrentProgram (9); // Side Stage: direction 70, room 0.4
-        ASSERT_TRUE (BNRLPresetFile::save (source, file).ok);
+        ASSERT_TRUE (source.saveUserPreset (file).ok);
     }
     BNRLProcessor processor;
     juce::StringArray args { "in.wav", "out.wav", "--preset-file", file.getFullPathName(), "--mix", "50" };

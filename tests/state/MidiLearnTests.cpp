@@ -173,12 +173,12 @@ TEST_F (MidiLearnTest, MappingsSurviveAStateRoundTripAndNeverEnterPresetFiles)
     EXPECT_FLOAT_EQ (real (reopened, "direction"), -180.0f);
 
     TempFolder temp;
-    const auto outcome = BNRLPresetFile::save (processor, temp["Lead"]);
+    const auto outcome = processor.saveUserPreset (temp["Lead"]);
     ASSERT_TRUE (outcome.ok);
     EXPECT_FALSE (outcome.file.loadFileAsString().contains ("MIDI"));
     midi.clearAllMappings();
     learn (2, 2, "mix");
-    ASSERT_TRUE (BNRLPresetFile::load (processor, outcome.file).ok);
+    ASSERT_TRUE (processor.loadUserPreset (outcome.file).ok);
     ASSERT_EQ (midi.getMappings().size(), 1u);
     EXPECT_EQ (midi.getMappings()[0].paramID, "mix");
 }

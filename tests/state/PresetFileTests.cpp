@@ -87,7 +87,7 @@ TEST_F (PresetFileTest, BadFilesGiveTheirSentenceAndChangeNothing)
     for (const auto& c : cases)
     {
         const auto file = write (temp[c.fileName], c.content);
-        const auto outcome = BNRLPresetFile::load (processor, file);
+        const auto outcome = processor.loadUserPreset (file);
         EXPECT_FALSE (outcome.ok) << c.fileName;
         EXPECT_EQ (outcome.message, c.expected);
         EXPECT_EQ (outcome.file, file);
@@ -95,7 +95,7 @@ TEST_F (PresetFileTest, BadFilesGiveTheirSentenceAndChangeNothing)
         EXPECT_EQ (processor.history.stacks.undo.size(), undoSteps) << c.fileName;
     }
 
-    const auto missing = BNRLPresetFile::load (processor, temp["Missing.aurolenpreset"]);
+    const auto missing = processor.loadUserPreset (temp["Missing.aurolenpreset"]);
     EXPECT_EQ (missing.message, "\"Missing.aurolenpreset\" could not be found.");
     temp["Folder.aurolenpreset"].createDirectory();
     EXPECT_EQ (BNRLPresetFile::check (temp["Folder.aurolenpreset"]).message,
@@ -112,7 +112,7 @@ TEST_F (PresetFileTest, SaveAndLoadRoundTripWithoutMappingsOrCompareAndBypassUnt
     processor.selectCompareSlot (BNRLProcessor::A);
     const auto saved = processor.history.capture().values;
 
-    const auto outcome = BNRLPresetFile::save (processor, temp["Lead.txt"]);
+    const auto outcome = processor.saveUserPreset (temp["Lead.txt"]);
     ASSERT_TRUE (outcome.ok) << outcome.message;
     EXPECT_TRUE (outcome.message.isEmpty());
     EXPECT_EQ (outcome.file, temp["Lead.aurolenpreset"]);
@@ -136,7 +136,7 @@ TEST_F (PresetFileTest, SaveAndLoadRoundTripWithoutMappingsOrCompareAndBypassUnt
     processor.resetToDefaults();
     drag (processor, "bypass", 1.0f);
     processor.userPresetName.clear();
-    const auto loaded = BNRLPresetFile::load (processor, outcome.file);
+    const auto loaded = processor.loadUserPreset (outcome.file);
     ASSERT_TRUE (loaded.ok) << loaded.message;
     EXPECT_EQ (processor.userPresetName, "Lead");
     EXPECT_EQ (processor.getCurrentProgram(), 9);
@@ -163,7 +163,7 @@ TEST_F (PresetFileTest, AcceptedFilesReadValuesLeniently)
     dragReal (processor, "height", 45.0f);
     dragReal (processor, "output", 6.0f);
 
-    const auto outcome = BNRLPresetFile::load (processor, file);
+    const auto outcome = processor.loadUserPreset (file);
     ASSERT_TRUE (outcome.ok) << outcome.message;
     EXPECT_EQ (processor.userPresetName, "Odd");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -184,7 +184,7 @@ TEST_F (PresetFileTest, ALargeButValidFileLoads)
     juce::String body ("<Aurolen>");
     body << repeated ("<PARAM id=\"unused\" value=\"1\"/>", 20000) << "<PARAM id=\"mix\" value=\"0.5\"/></Aurolen>";
     ASSERT_LT (body.length(), 1048576);
-    const auto outcome = BNRLPresetFile::load (processor, write (temp["Large.aurolenpreset"], body));
+    const auto outcome = processor.loadUserPreset (write (temp["Large.aurolenpreset"], body));
     ASSERT_TRUE (outcome.ok) << outcome.message;
     EXPECT_FLOAT_EQ (real (processor, "mix"), 0.5f);
 }
@@ -192,12 +192,12 @@ TEST_F (PresetFileTest, ALargeButValidFileLoads)
 TEST_F (PresetFileTest, SavingCreatesMissingFoldersAndReplacesExistingFilesWhole)
 {
     const auto nested = temp.folder.getChildFile ("a/b/Pad");
-    auto outcome = BNRLPresetFile::save (processor, nested);
+    auto outcome = processor.saveUserPreset (nested);
     ASSERT_TRUE (outcome.ok) << outcome.message;
     EXPECT_TRUE (temp.folder.getChildFile ("a/b/Pad.aurolenpreset").existsAsFile());
 
     dragReal (processor, "room", 0.8f);
-    outcome = BNRLPresetFile::save (processor, nested);
+    outcome = processor.saveUserPreset (nested);
     ASSERT_TRUE (outcome.ok);
     EXPECT_TRUE (BNRLPresetFile::check (outcome.file).ok);
     EXPECT_TRUE (outcome.file.loadFileAsString().contains ("value=\"0.8"));
@@ -210,11 +210,11 @@ TEST_F (PresetFileTest, SaveFailuresNameThePathAndLeaveTheProcessorAlone)
 {
     processor.userPresetName = "Before";
 
-    EXPECT_EQ (BNRLPresetFile::save (processor, juce::File()).message, "No file was chosen.");
+    EXPECT_EQ (processor.saveUserPreset (juce::File()).message, "No file was chosen.");
 
     const auto blocker = write (temp["blocker"], "a file where a folder should be");
     const auto inside = blocker.getChildFile ("Sub/Pad.aurolenpreset");
-    auto outcome = BNRLPresetFile::save (processor, inside);
+    auto outcome = processor.saveUserPreset (inside);
     EXPECT_FALSE (outcome.ok);
     EXPECT_EQ (outcome.message, "The folder " + inside.getParentDirectory().getFullPathName() + " could not be created.");
 
@@ -222,7 +222,7 @@ TEST_F (PresetFileTest, SaveFailuresNameThePathAndLeaveTheProcessorAlone)
     const auto inTheWay = temp["Busy.aurolenpreset"];
     ASSERT_TRUE (inTheWay.createDirectory());
     write (inTheWay.getChildFile ("keep.txt"), "keep");
-    outcome = BNRLPresetFile::save (processor, inTheWay);
+    outcome = processor.saveUserPreset (inTheWay);
     EXPECT_FALSE (outcome.ok);
     EXPECT_EQ (outcome.message, "The preset could not be written to " + inTheWay.getFullPathName()
                                     + ". Check that the folder is not read-only.");
@@ -236,11 +236,11 @@ TEST_F (PresetFileTest, AFailedSaveIntoAReadOnlyFolderKeepsTheOldPreset)
         GTEST_SKIP() << "permissions do not bind the superuser";
     const auto folder = temp["locked"];
     folder.createDirectory();
-    ASSERT_TRUE (BNRLPresetFile::save (processor, folder.getChildFile ("Pad")).ok);
+    ASSERT_TRUE (processor.saveUserPreset (folder.getChildFile ("Pad")).ok);
     const auto old = folder.getChildFile ("Pad.aurolenpreset").loadFileAsString();
     folder.setReadOnly (true);
     dragReal (processor, "room", 0.9f);
-    const auto outcome = BNRLPresetFile::save (processor, folder.getChildFile ("Pad"));
+    const auto outcome = processor.saveUserPreset (folder.getChildFile ("Pad"));
     folder.setReadOnly (false);
     EXPECT_FALSE (outcome.ok);
     EXPECT_TRUE (outcome.message.startsWith ("The preset could not be written to " + folder.getFullPathName()));
@@ -285,12 +285,12 @@ TEST_F (PresetFileTest, NamesWithMarkupAndNonAsciiCharactersRoundTrip)
 {
     const auto name = juce::String::fromUTF8 ("Tom & \"J\xc3\xa9r\xc3\xb4me\" <L\xc3\xbc" "fter>");
     dragReal (processor, "room", 0.33f);
-    const auto saved = BNRLPresetFile::save (processor, temp[name]);
+    const auto saved = processor.saveUserPreset (temp[name]);
     ASSERT_TRUE (saved.ok) << saved.message;
     EXPECT_EQ (saved.file.getFileNameWithoutExtension(), name);
 
     processor.resetToDefaults();
-    const auto loaded = BNRLPresetFile::load (processor, saved.file);
+    const auto loaded = processor.loadUserPreset (saved.file);
     ASSERT_TRUE (loaded.ok) << loaded.message;
     EXPECT_EQ (processor.userPresetName, name);
     EXPECT_NEAR (real (processor, "room"), 0.33f, 1.0e-6f);

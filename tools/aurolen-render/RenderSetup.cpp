@@ -70,6 +70,6 @@ juce::String RenderSetup::applyPresetFile (juce::AudioProcessor& processor, cons
     if (aurolen == nullptr)
         return "Preset files can only be loaded into Gyrelle Aurolen.";
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    const auto outcome = BNRLPresetFile::load (*aurolen, file);
+    const auto outcome = aurolen->loadUserPreset (file);
     return outcome.ok ? juce::String() : outcome.message;
 }
