@@ -160,24 +160,43 @@ juce::AudioParameterFloatAttributes BNRLParams::degrees (juce::String (*text) (f
         .withValueFromStringFunction ([] (const juce::String& t) { return parseAngle (t); });
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout BNRLParams::createLayout()
+std::unique_ptr<juce::RangedAudioParameter> BNRLParams::createParameter (std::string_view name)
 {
     using namespace bnrl::voicing;
-    auto id = [] (const char* name) { return juce::ParameterID { name, 1 }; };
-    juce::StringArray orbitChoices;
-    for (auto* name : orbitNames)
-        orbitChoices.add (name);
+    using Float = juce::AudioParameterFloat;
+    using Bool = juce::AudioParameterBool;
+    const juce::ParameterID id { juce::String (name.data(), name.size()), 1 };
+    if (name == "direction")
+        return std::make_unique<Float> (id, "Direction", Range (-180.0f, 180.0f), defaultDirection, degrees (&directionText));
+    if (name == "height")
+        return std::make_unique<Float> (id, "Height", Range (-40.0f, 90.0f), defaultHeight, degrees (&heightText));
+    if (name == "orbit")
+        return std::make_unique<juce::AudioParameterChoice> (id, "Orbit", juce::StringArray (orbitNames, 7), defaultOrbit);
+    if (name == "sync")
+        return std::make_unique<Bool> (id, "Sync", defaultSync);
+    if (name == "room")
+        return std::make_unique<Float> (id, "Room", Range (0.0f, 1.0f), defaultRoom, percent());
+    if (name == "focus")
+        return std::make_unique<Float> (id, "Focus", Range (0.0f, 1.0f), defaultFocus, percent());
+    if (name == "mix")
+        return std::make_unique<Float> (id, "Mix", Range (0.0f, 1.0f), defaultMix, percent());
+    if (name == "input")
+        return std::make_unique<Float> (id, "Input", Range (-24.0f, 24.0f), 0.0f, decibels());
+    if (name == "output")
+        return std::make_unique<Float> (id, "Output", Range (-24.0f, 24.0f), 0.0f, decibels());
+    if (name == "bypass")
+        return std::make_unique<Bool> (id, "Bypass", false);
+    return {};
+}
 
+juce::AudioProcessorValueTreeState::ParameterLayout BNRLParams::createLayout()
+{
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("direction"), "Direction", Range (-180.0f, 180.0f), defaultDirection, degrees (&directionText)),
-                std::make_unique<juce::AudioParameterFloat> (id ("height"), "Height", Range (-40.0f, 90.0f), defaultHeight, degrees (&heightText)),
-                std::make_unique<juce::AudioParameterChoice> (id ("orbit"), "Orbit", orbitChoices, defaultOrbit),
-                std::make_unique<juce::AudioParameterBool> (id ("sync"), "Sync", defaultSync),
-                std::make_unique<juce::AudioParameterFloat> (id ("room"), "Room", Range (0.0f, 1.0f), defaultRoom, percent()),
-                std::make_unique<juce::AudioParameterFloat> (id ("focus"), "Focus", Range (0.0f, 1.0f), defaultFocus, percent()),
-                std::make_unique<juce::AudioParameterFloat> (id ("mix"), "Mix", Range (0.0f, 1.0f), defaultMix, percent()),
-                std::make_unique<juce::AudioParameterFloat> (id ("input"), "Input", Range (-24.0f, 24.0f), 0.0f, decibels()),
-                std::make_unique<juce::AudioParameterFloat> (id ("output"), "Output", Range (-24.0f, 24.0f), 0.0f, decibels()),
-                std::make_unique<juce::AudioParameterBool> (id ("bypass"), "Bypass", false));
+    for (const auto* id : ids)
+    {
+        auto parameter = createParameter (id);
+        jassert (parameter != nullptr); // every ID in the order has a parameter
+        layout.add (std::move (parameter));
+    }
     return layout;
 }

@@ -2,16 +2,27 @@
 
 #include "dsp/Voicing.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <string_view>
 
 // The ten host parameters, their host texts both ways, and the upper-case display texts the
 // editor shows on its knobs and keys.
 class BNRLParams
 {
 public:
-    // Parameter IDs in layout order; this is also the index order of every snapshot.
-    static constexpr const char* ids[10] = { "direction", "height", "orbit", "sync", "room",
-                                             "focus",     "mix",    "input", "output", "bypass" };
+    // Parameter IDs in layout order; this is also the index order of every snapshot. The one
+    // place the order is written: everything else looks an ID up here.
     static constexpr int count = 10;
+    static constexpr const char* ids[count] = { "direction", "height", "orbit", "sync", "room",
+                                                "focus",     "mix",    "input", "output", "bypass" };
+
+    // The place of an ID in that order, or -1.
+    static constexpr int indexOf (std::string_view id)
+    {
+        for (int i = 0; i < count; ++i)
+            if (id == ids[i])
+                return i;
+        return -1;
+    }
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -36,6 +47,7 @@ public:
     static juce::String oneDecimal (double value);
 
 private:
+    static std::unique_ptr<juce::RangedAudioParameter> createParameter (std::string_view id);
     static juce::AudioParameterFloatAttributes percent();
     static juce::AudioParameterFloatAttributes decibels();
     static juce::AudioParameterFloatAttributes degrees (juce::String (*text) (float));

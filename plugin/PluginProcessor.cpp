@@ -20,7 +20,13 @@ const juce::Identifier vProperty { "v" };
 const juce::String userTagPrefix { "user:" };
 const juce::String programTagPrefix { "program:" };
 
-enum ValueIndex { kDirection, kHeight, kOrbit, kSync, kRoom, kFocus, kMix, kInput, kOutput, kBypass };
+// A parameter's live value, found by ID when compiling.
+template <int index>
+float live (std::atomic<float>* const (&values)[BNRLParams::count]) noexcept
+{
+    static_assert (index >= 0, "not a parameter ID");
+    return values[index]->load (std::memory_order_relaxed);
+}
 
 BNRLResources::Data hrirBlob() { return BNRLResources::get (bnrl::HrirBank::builtInResource); }
 
@@ -127,18 +133,18 @@ void BNRLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 GyrelleSettings BNRLProcessor::readSettings() const
 {
-    auto v = [this] (ValueIndex i) { return values[i]->load (std::memory_order_relaxed); };
+    using P = BNRLParams;
     GyrelleSettings s;
-    s.direction = v (kDirection);
-    s.height = v (kHeight);
-    s.orbit = juce::jlimit (0, 6, (int) std::lround (v (kOrbit)));
-    s.sync = v (kSync) > 0.5f;
-    s.room = v (kRoom);
-    s.focus = v (kFocus);
-    s.mix = v (kMix);
-    s.inputDb = v (kInput);
-    s.outputDb = v (kOutput);
-    s.bypass = v (kBypass) > 0.5f;
+    s.direction = live<P::indexOf ("direction")> (values);
+    s.height = live<P::indexOf ("height")> (values);
+    s.orbit = juce::jlimit (0, 6, (int) std::lround (live<P::indexOf ("orbit")> (values)));
+    s.sync = live<P::indexOf ("sync")> (values) > 0.5f;
+    s.room = live<P::indexOf ("room")> (values);
+    s.focus = live<P::indexOf ("focus")> (values);
+    s.mix = live<P::indexOf ("mix")> (values);
+    s.inputDb = live<P::indexOf ("input")> (values);
+    s.outputDb = live<P::indexOf ("output")> (values);
+    s.bypass = live<P::indexOf ("bypass")> (values) > 0.5f;
     return s;
 }
 
