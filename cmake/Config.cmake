@@ -1,7 +1,11 @@
 # Build-time addresses. The update host need not exist; the tests point it at a local server.
 set(AUROLEN_UPDATE_HOST "updates.orvane.audio" CACHE STRING "Host serving /updates/manifest.json")
-set(AUROLEN_MANUAL_URL "https://orvane.audio/aurolen/manual" CACHE STRING "Manual page opened by Help")
 set(AUROLEN_WEB_URL "https://orvane.audio" CACHE STRING "The maker's web address")
+# Build folders configured before the manual moved still hold its old address.
+if(AUROLEN_MANUAL_URL STREQUAL "https://orvane.audio/aurolen/manual")
+    unset(AUROLEN_MANUAL_URL CACHE)
+endif()
+set(AUROLEN_MANUAL_URL "${AUROLEN_WEB_URL}/gyrelle-aurolen-manual" CACHE STRING "Manual page opened by Help")
 set(AUROLEN_LV2_URI "https://orvane.audio/plugins/aurolen" CACHE STRING "LV2 plug-in URI")
 # Ed25519 public key (64 hex digits) that update lists must be signed with; the matching
 # secret key stays with the maker (tools/update-sign makes and uses it).

@@ -119,7 +119,7 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
       engage (fonts),
       sync (kitFonts, finish, "Sync", "SYNC", pyrel::palette().accent, true),
       tooltips (this, 700),
-      updates ("Aurolen", "1.0.0", *this, nullptr)
+      updates ("Aurolen", AUROLEN_VERSION, *this, nullptr)
 {
     content.logo = std::make_unique<motion::LogoView> (art, fonts, "AUROLEN");
 

@@ -203,7 +203,7 @@ juce::PopupMenu PyrelEditor::buildSettingsMenu()
 
     menu.addSeparator();
     menu.addItem (1, "About Gyrelle Aurolen" + ellipsis);
-    menu.addItem (-1, "Version 1.0.0", false, false);
+    menu.addItem (-1, "Version " AUROLEN_VERSION, false, false);
     return menu;
 }
 
@@ -358,5 +358,5 @@ void PyrelEditor::showMessage (const juce::String& title, const juce::String& me
 
 void PyrelEditor::showAbout()
 {
-    showMessage ("Gyrelle Aurolen", "Version 1.0.0\nOrvane\n" + juce::String (AUROLEN_WEB_URL));
+    showMessage ("Gyrelle Aurolen", "Version " AUROLEN_VERSION "\nOrvane\n" + juce::String (AUROLEN_WEB_URL));
 }

@@ -158,8 +158,10 @@ TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
     EXPECT_NE (find ("Third-party notices" + dots), nullptr);
     ASSERT_NE (find ("About Gyrelle Aurolen" + dots), nullptr);
     EXPECT_EQ (find ("About Gyrelle Aurolen" + dots)->id, 1);
-    ASSERT_NE (find ("Version 1.0.0"), nullptr);
-    EXPECT_FALSE (find ("Version 1.0.0")->enabled);
+    ASSERT_NE (find ("Version " AUROLEN_VERSION), nullptr);
+    EXPECT_FALSE (find ("Version " AUROLEN_VERSION)->enabled);
+    // The update check compares against the same version the build was made with.
+    EXPECT_EQ (editor->updates.getVersionText(), AUROLEN_VERSION);
 
     editor->chooseSettingsItem (300);
     EXPECT_EQ (editor->getWidth(), 1920);
@@ -231,4 +233,9 @@ TEST_F (EditorTest, NoticesItemOpensTheOverlay)
     ASSERT_NE (editor->notices.textView, nullptr);
     EXPECT_TRUE (editor->notices.textView->getText().contains ("DM Sans"));
     EXPECT_EQ (editor->notices.getBounds(), editor->getLocalBounds());
+}
+
+TEST (EditorHelp, OpensTheManualPageOnTheMakersSite)
+{
+    EXPECT_EQ (juce::String (AUROLEN_MANUAL_URL), juce::String (AUROLEN_WEB_URL) + "/gyrelle-aurolen-manual");
 }
