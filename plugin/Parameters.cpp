@@ -17,11 +17,6 @@ float leadingNumber (const juce::String& text)
         return 0.0f;
     return (float) value;
 }
-
-juce::String withUnit (const juce::String& number, const char* unit)
-{
-    return number + unit;
-}
 } // namespace
 
 int BNRLParams::nearestInteger (double value)
@@ -86,7 +81,7 @@ juce::String BNRLParams::directionText (float degrees)
         return "FRONT";
     if (std::abs (a) >= 180)
         return "BEHIND";
-    return juce::String (std::abs (a)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) + (a > 0 ? " RIGHT" : " LEFT");
+    return juce::String (std::abs (a)) + degreeSign() + (a > 0 ? " RIGHT" : " LEFT");
 }
 
 juce::String BNRLParams::heightText (float degrees)
@@ -96,14 +91,16 @@ juce::String BNRLParams::heightText (float degrees)
         return "LEVEL";
     if (a >= 90)
         return "OVERHEAD";
-    return juce::String (std::abs (a)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) + (a > 0 ? " UP" : " DOWN");
+    return juce::String (std::abs (a)) + degreeSign() + (a > 0 ? " UP" : " DOWN");
 }
 
 juce::String BNRLParams::signedDegrees (float degrees)
 {
     const int a = nearestInteger (degrees);
-    return (a > 0 ? "+" : "") + juce::String (a) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
+    return (a > 0 ? "+" : "") + juce::String (a) + degreeSign();
 }
+
+juce::String BNRLParams::degreeSign() { return juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")); }
 
 juce::String BNRLParams::heightMeaning (float degrees)
 {
@@ -155,7 +152,7 @@ juce::AudioParameterFloatAttributes BNRLParams::decibels()
 juce::AudioParameterFloatAttributes BNRLParams::degrees (juce::String (*text) (float))
 {
     return juce::AudioParameterFloatAttributes()
-        .withLabel (juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")))
+        .withLabel (degreeSign())
         .withStringFromValueFunction ([text] (float v, int) { return text (v); })
         .withValueFromStringFunction ([] (const juce::String& t) { return parseAngle (t); });
 }

@@ -31,6 +31,7 @@ public:
     static juce::String directionText (float degrees);
     static juce::String heightText (float degrees);
     static juce::String signedDegrees (float degrees);
+    static juce::String degreeSign();
     static juce::String heightMeaning (float degrees);
     static juce::String orbitText (int index, bool sync);
     static juce::String focusMeaning (float focus);

@@ -1,3 +1,4 @@
+#include "plugin/Parameters.h"
 #include "tools/aurolen-render/RenderOptions.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,10 @@ TEST (RenderOptions, HelpNeedsNoFiles)
     ASSERT_TRUE (o.parse (words ({ "--help" }), error));
     EXPECT_TRUE (o.help);
     EXPECT_TRUE (RenderOptions::usage().contains ("--time-signature"));
+    // Degree signs come out as one character each, not as two Latin-1 ones.
+    EXPECT_TRUE (RenderOptions::usage().contains (BNRLParams::degreeSign() + " RIGHT"));
+    EXPECT_TRUE (RenderOptions::usage().contains (BNRLParams::degreeSign() + " UP"));
+    EXPECT_EQ (RenderOptions::usage().toStdString().find ("\xc3\x82"), std::string::npos);
 }
 
 TEST (RenderOptions, RefusesBadCommandLinesWithOneSentence)

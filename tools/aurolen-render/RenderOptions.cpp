@@ -195,7 +195,8 @@ bool RenderOptions::takeOption (const juce::String& name, const juce::String* va
 
 juce::String RenderOptions::usage()
 {
-    return "Usage: aurolen-render IN OUT [options]\n"
+    // The text is UTF-8 (degree signs); a plain char pointer would be read as Latin-1.
+    return juce::String::fromUTF8 ("Usage: aurolen-render IN OUT [options]\n"
            "Renders IN (WAV, AIFF or FLAC, mono or stereo) through Gyrelle Aurolen into OUT, a stereo WAV\n"
            "at the input's sample rate (24-bit unless --float).\n"
            "\n"
@@ -222,5 +223,5 @@ juce::String RenderOptions::usage()
            "  --block-size N       samples per processing block, default 512\n"
            "  --float              write 32-bit float instead of 24-bit\n"
            "  --help               this text\n"
-           "Parameters given on the command line apply after the preset.\n";
+           "Parameters given on the command line apply after the preset.\n");
 }

@@ -5,8 +5,6 @@
 
 namespace
 {
-const juce::String degreeSign (juce::CharPointer_UTF8 ("\xc2\xb0"));
-
 bool isBool (juce::RangedAudioParameter& p) { return dynamic_cast<juce::AudioParameterBool*> (&p) != nullptr; }
 
 juce::AudioParameterChoice* asChoice (juce::RangedAudioParameter& p)
@@ -19,7 +17,7 @@ juce::String rangeText (juce::RangedAudioParameter& p)
     const auto& range = p.getNormalisableRange();
     const float scale = p.getLabel() == "%" ? 100.0f : 1.0f;
     const auto label = p.getLabel();
-    const auto separator = label == degreeSign ? juce::String() : juce::String (" ");
+    const auto separator = label == BNRLParams::degreeSign() ? juce::String() : juce::String (" ");
     return juce::String (range.start * scale) + separator + label + " to " + juce::String (range.end * scale)
            + separator + label;
 }
@@ -30,7 +28,7 @@ bool isAngleKeyword (const juce::String& upper)
 }
 } // namespace
 
-bool RenderParameterText::isAngle (juce::RangedAudioParameter& p) { return p.getLabel() == degreeSign; }
+bool RenderParameterText::isAngle (juce::RangedAudioParameter& p) { return p.getLabel() == BNRLParams::degreeSign(); }
 
 juce::String RenderParameterText::canonicalText (juce::RangedAudioParameter& p, const juce::String& text)
 {
