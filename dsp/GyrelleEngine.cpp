@@ -74,6 +74,16 @@ GyrelleEngine::~GyrelleEngine() = default;
 //==============================================================================
 void GyrelleEngine::prepare (double rate, int maxBlockSize, int numInputChannels)
 {
+    // A rate no audio interface runs at: nothing is built for it and the output is silent.
+    silent = rate > bnrl::HrirBank::highestRate;
+    if (silent)
+    {
+        bank.prepare (rate);
+        ready = false;
+        latency = 0;
+        return;
+    }
+
     sampleRate = (rate > 0.0 && std::isfinite (rate)) ? rate : 48000.0;
     numInputs = std::clamp (numInputChannels, 1, 2);
     maxBlock = std::max (1, maxBlockSize);
@@ -204,6 +214,8 @@ GyrelleEngine::Motion GyrelleEngine::motion() const noexcept
 void GyrelleEngine::process (juce::AudioBuffer<float>& buffer, const GyrelleSettings& settings) noexcept
 {
     const int total = buffer.getNumSamples();
+    if (silent)
+        buffer.clear();
     if (! ready || buffer.getNumChannels() < 2 || total < 1)
         return;
 

@@ -92,6 +92,7 @@ private:
     int maxBlock = 512;
     int latency = 0;
     bool ready = false;
+    bool silent = false; // prepared for a rate beyond HrirBank::highestRate
 
     int hopPos = 0;
     bool placed = false;

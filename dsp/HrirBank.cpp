@@ -411,7 +411,9 @@ bool HrirBank::load (const void* data, size_t size)
 
 void HrirBank::prepare (double rate)
 {
-    if (! (rate > 0.0) || ! std::isfinite (rate) || dirs.empty())
+    if (rate > highestRate)
+        current.reset();
+    if (! (rate > 0.0) || ! std::isfinite (rate) || rate > highestRate || dirs.empty())
         return;
     if (current != nullptr && std::abs (rate - current->rate) < sameRate)
         return;

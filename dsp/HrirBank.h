@@ -65,7 +65,9 @@ public:
     bool load (const void* data, size_t size);
 
     // Makes `current` a set for the rate, from the process-wide cache or newly built.
-    // Preparation thread only; does nothing for rate <= 0 or an empty bank.
+    // Preparation thread only; does nothing for rate <= 0 or an empty bank. A rate above
+    // highestRate leaves no set at all: building one would only allocate without end.
+    static constexpr double highestRate = 384000.0;
     void prepare (double rate);
 
     // Up to four measured neighbours with bilinear weights (elevation x azimuth).

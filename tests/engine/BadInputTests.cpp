@@ -112,6 +112,29 @@ TEST (EngineBadInput, MonoBusReprepareAndReleaseBetweenBlocksStaySafe)
         ASSERT_EQ (in.getSample (0, i), in.getSample (1, i));
 }
 
+TEST (EngineBadInput, RefusesRatesAbove384kHzWithSilenceAndRecoversAfter)
+{
+    auto engine = builtInEngine();
+    for (double refused : { 384001.0, 1.0e7, 1.0e300 })
+    {
+        engine->prepare (refused, 512, 2);
+        EXPECT_FALSE (engine->isReady()) << refused;
+        EXPECT_EQ (engine->latencySamples(), 0);
+        EXPECT_EQ (engine->hrirBank().current, nullptr);
+        auto b = noise (2, 512, 0.5f, 3);
+        engine->process (b, stillSettings());
+        EXPECT_EQ (b.getMagnitude (0, 512), 0.0f) << refused;
+    }
+
+    engine->prepare (384000.0, 512, 2);
+    EXPECT_TRUE (engine->isReady());
+    engine->prepare (48000.0, 512, 2);
+    ASSERT_TRUE (engine->isReady());
+    auto b = noise (2, 512, 0.5f, 4);
+    engine->process (b, stillSettings (30.0f));
+    EXPECT_GT (b.getMagnitude (0, 512), 0.0f);
+}
+
 TEST (EngineBadInput, WithoutDataOrWithTooFewChannelsTheBufferPassesUntouched)
 {
     GyrelleEngine empty (nullptr, 0);
