@@ -28,6 +28,12 @@ foreach(dir ${test_dirs})
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
 
+# The update tests run the signing tool as the maker does.
+if(TARGET update_sign AND TARGET aurolen_update_tests)
+    add_dependencies(aurolen_update_tests update_sign)
+    target_compile_definitions(aurolen_update_tests PRIVATE AUROLEN_UPDATE_SIGN="$<TARGET_FILE:update_sign>")
+endif()
+
 # Shell-driven tests (real hosts, the renderer, the window) register themselves.
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/hosts/*.cmake)
 foreach(f ${host_tests})

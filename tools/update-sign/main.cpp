@@ -1,14 +1,19 @@
-// update_sign keygen <secret-key-file>        writes a new key, prints the public key in hex
+// update_sign keygen [--force] <secret-key-file>   writes a new key, prints the public key in hex;
+//                                                  an existing file is replaced only with --force
 // update_sign public <secret-key-file>        prints the public key in hex
 // update_sign sign <secret-key-file> <payload.json>   prints the signed update list
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -50,20 +55,39 @@ bool readSecretKey (const std::string& path, unsigned char (&secret)[crypto_sign
            && length == sizeof (secret);
 }
 
-int keygen (const std::string& path)
+int keygen (const std::string& path, bool force)
 {
+    // Replacing means removing first: the new file is always created afresh, owner-only, and
+    // never through a link, whatever the old one's mode was.
+    if (force && unlink (path.c_str()) != 0 && errno != ENOENT)
+    {
+        std::cerr << "update_sign: cannot replace " << path << ": " << std::strerror (errno) << "\n";
+        return 1;
+    }
+
+    const int fd = open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        if (errno == EEXIST)
+            std::cerr << "update_sign: " << path << " exists; refusing to overwrite a key (use keygen --force)\n";
+        else
+            std::cerr << "update_sign: cannot create " << path << ": " << std::strerror (errno) << "\n";
+        return 1;
+    }
+
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secret[crypto_sign_SECRETKEYBYTES];
     crypto_sign_keypair (publicKey, secret);
-
-    // Owner-only from the start: the file is created with mode 0600.
-    auto previous = umask (077);
-    std::ofstream out (path, std::ios::binary | std::ios::trunc);
-    umask (previous);
-    out << hex (secret, sizeof (secret)) << "\n";
+    auto text = hex (secret, sizeof (secret)) + "\n";
     sodium_memzero (secret, sizeof (secret));
 
-    if (! out.good())
+    const bool written = fchmod (fd, 0600) == 0 && write (fd, text.data(), text.size()) == (ssize_t) text.size();
+    sodium_memzero (text.data(), text.size());
+    if (close (fd) != 0 || ! written)
+    {
+        std::cerr << "update_sign: cannot write " << path << "\n";
+        unlink (path.c_str());
         return 1;
+    }
 
     std::cout << hex (publicKey, sizeof (publicKey)) << "\n";
     return 0;
@@ -110,7 +134,10 @@ int main (int argc, char** argv)
     std::vector<std::string> args (argv + 1, argv + argc);
 
     if (args.size() == 2 && args[0] == "keygen")
-        return keygen (args[1]);
+        return keygen (args[1], false);
+
+    if (args.size() == 3 && args[0] == "keygen" && args[1] == "--force")
+        return keygen (args[2], true);
 
     if (args.size() == 2 && args[0] == "public")
         return printPublic (args[1]);
@@ -118,7 +145,8 @@ int main (int argc, char** argv)
     if (args.size() == 3 && args[0] == "sign")
         return sign (args[1], args[2]);
 
-    std::cerr << "usage: update_sign keygen|public <secret-key-file>\n"
+    std::cerr << "usage: update_sign keygen [--force] <secret-key-file>\n"
+                 "       update_sign public <secret-key-file>\n"
                  "       update_sign sign <secret-key-file> <payload.json>\n";
     return 2;
 }
