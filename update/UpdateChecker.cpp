@@ -67,17 +67,48 @@ namespace
     bool makeOwnFolder (const juce::File& folder) { return ! folder.exists() && folder.createDirectory(); }
    #endif
 
-    // Earlier downloads of this product; only folders the checker itself names.
+    // Earlier downloads of this product; only folders the checker itself names, and only inside
+    // a folder of this user: in a shared temporary folder anything else may be someone else's.
     void deleteEarlierDownloads (const juce::String& productKey, const juce::File& temporaryFolder)
     {
         auto root = UpdateChecker::updatesFolder (temporaryFolder);
 
-        if (! root.isDirectory() || root.isSymbolicLink())
+        if (! ownedByThisUser (root))
             return;
 
         for (auto& folder : root.findChildFiles (juce::File::findDirectories, false, productKey + "-*"))
-            folder.deleteRecursively();
+            if (ownedByThisUser (folder))
+                folder.deleteRecursively();
     }
+
+    // Passes a stream through until asked to stop, then reads as finished.
+    class StoppableInput : public juce::InputStream
+    {
+    public:
+        StoppableInput (juce::InputStream& sourceToRead, const std::function<bool()>& shouldStopNow)
+            : source (sourceToRead), shouldStop (shouldStopNow) {}
+
+        bool stopped = false;
+
+        juce::int64 getTotalLength() override { return source.getTotalLength(); }
+        bool isExhausted() override { return stopped || source.isExhausted(); }
+        juce::int64 getPosition() override { return source.getPosition(); }
+        bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+
+        int read (void* destination, int bytes) override
+        {
+            if (stopped || (shouldStop && shouldStop()))
+            {
+                stopped = true;
+                return 0;
+            }
+            return source.read (destination, bytes);
+        }
+
+    private:
+        juce::InputStream& source;
+        const std::function<bool()>& shouldStop;
+    };
 } // namespace
 
 UpdateChecker::Settings UpdateChecker::releaseSettings()
@@ -154,8 +185,14 @@ void UpdateChecker::stopJob()
 
     job->signalThreadShouldExit();
     job->connection.cancel();
-    job->waitForThreadToExit (8000);
-    job.reset();
+
+    // The download and the hash both stop when asked, so this wait is normally short. A worker
+    // stuck past it (a hung file system, say) is let go rather than waited for, which would
+    // freeze the host's window; it ends on its own and posts nothing, its generation being stale.
+    if (job->waitForThreadToExit (8000))
+        job.reset();
+    else
+        static_cast<void> (job.release());
     ++generation;
 }
 
@@ -374,7 +411,7 @@ void UpdateChecker::runDownload (Job& running, Installer chosen, juce::String pr
               checker.showCard();
           });
 
-    if (fileMatches (file, chosen))
+    if (fileMatches (file, chosen, running))
     {
         post (running, [path = file.getFullPathName()] (UpdateChecker& checker)
               {
@@ -389,10 +426,10 @@ void UpdateChecker::runDownload (Job& running, Installer chosen, juce::String pr
     post (running, [] (UpdateChecker& checker) { checker.hashRefused(); });
 }
 
-bool UpdateChecker::fileMatches (const juce::File& file, const Installer& expected)
+bool UpdateChecker::fileMatches (const juce::File& file, const Installer& expected, const Job& running)
 {
     return file.existsAsFile() && file.getSize() == expected.size
-           && sha256Of (file) == expected.sha256.toLowerCase();
+           && sha256Of (file, [&running] { return running.threadShouldExit(); }) == expected.sha256.toLowerCase();
 }
 
 void UpdateChecker::downloadFailed (const juce::String& error)
@@ -418,7 +455,7 @@ void UpdateChecker::openInstaller()
 
     startJob ([file = juce::File (downloadedFile), expected = installer] (Job& running)
               {
-                  auto stillMatches = fileMatches (file, expected);
+                  auto stillMatches = fileMatches (file, expected, running);
                   post (running, [file, stillMatches] (UpdateChecker& checker)
                         { checker.installerChecked (file, stillMatches); });
               });
@@ -525,14 +562,18 @@ bool UpdateChecker::urlAllowedForManifestOnPort (const juce::String& url, const 
     return urlAllowedOnPort (url, { juce::URL (url).getDomain().toLowerCase() }, port);
 }
 
-juce::String UpdateChecker::sha256Of (const juce::File& file)
+juce::String UpdateChecker::sha256Of (const juce::File& file, const std::function<bool()>& shouldStop)
 {
-    juce::FileInputStream in (file);
+    auto in = std::make_unique<juce::FileInputStream> (file);
 
-    if (in.failedToOpen())
+    if (in->failedToOpen())
         return {};
 
-    return juce::SHA256 (in).toHexString().toLowerCase();
+    // The hash reads 64 bytes at a time; the buffer keeps that from being a system call each.
+    juce::BufferedInputStream buffered (in.release(), 1 << 16, true);
+    StoppableInput input (buffered, shouldStop);
+    auto hash = juce::SHA256 (input).toHexString().toLowerCase();
+    return input.stopped ? juce::String() : hash;
 }
 
 juce::File UpdateChecker::updatesFolder (const juce::File& temporaryFolder)

@@ -78,7 +78,8 @@ public:
 
     static bool urlAllowedForManifest (const juce::String& url);
     static bool urlAllowedForManifestOnPort (const juce::String& url, const juce::String& port);
-    static juce::String sha256Of (const juce::File&);
+    // Empty when the file cannot be read, or when shouldStop says so part way through.
+    static juce::String sha256Of (const juce::File&, const std::function<bool()>& shouldStop = {});
     // A new folder only this user can write to, or an empty File if none could be made.
     static juce::File makeDownloadFolder (const juce::String& productKey, const juce::File& temporaryFolder);
     static juce::File updatesFolder (const juce::File& temporaryFolder);
@@ -103,7 +104,7 @@ private:
                           std::optional<Version> osVersion, juce::String productKey, Version current);
     static void runDownload (Job&, Installer, juce::String productKey, Version version,
                              juce::String platformKey, bool allowed, juce::File temporaryFolder);
-    static bool fileMatches (const juce::File&, const Installer&);
+    static bool fileMatches (const juce::File&, const Installer&, const Job&);
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 

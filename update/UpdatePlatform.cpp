@@ -71,7 +71,10 @@ juce::String UpdatePlatform::launchInstaller (const juce::File& installer)
     // A missing xdg-open would only fail inside the child, after start() has succeeded.
     auto opener = findOnPath ("xdg-open");
 
-    if (! opener.existsAsFile() || ! process.start (juce::StringArray { opener.getFullPathName(),
+    // The shell starts xdg-open in the background and exits at once: the shell is reaped below,
+    // and xdg-open, which may run as long as the installer does, is left to the system to reap.
+    if (! opener.existsAsFile() || ! process.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" \"$1\" &",
+                                                                        opener.getFullPathName(),
                                                                         installer.getFullPathName() }, 0))
         return "Linux would not open the installer";
    #else
@@ -79,6 +82,8 @@ juce::String UpdatePlatform::launchInstaller (const juce::File& installer)
         return "Windows would not open the installer";
    #endif
 
+    // Waiting reaps the child, which would otherwise stay a zombie until the host quits.
+    process.waitForProcessToFinish (5000);
     return {};
 }
 } // namespace orvane::update

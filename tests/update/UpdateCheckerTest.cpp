@@ -542,3 +542,45 @@ TEST_F (UpdateCheckerServer, DownloadsOnlyIntoAFolderOfThisUser)
     EXPECT_EQ (installerRequests(), 0);
     EXPECT_TRUE (launched.isEmpty());
 }
+
+TEST_F (UpdateCheckerServer, CleansEarlierDownloadsOnlyInItsOwnFolderAndFollowsNoLink)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the folder to another user";
+
+    // Someone else's "Orvane Updates" folder: nothing in it is touched.
+    auto root = UpdateChecker::updatesFolder (temporaryFolder);
+    auto theirs = root.getChildFile ("Aurolen-0123abcd").getChildFile ("kept.txt");
+    ASSERT_TRUE (theirs.create());
+    ASSERT_EQ (chown (root.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    chmod (root.getFullPathName().toRawUTF8(), 0777);
+    EXPECT_EQ (checkAndDownload(), State::Problem);
+    EXPECT_TRUE (theirs.existsAsFile());
+
+    // This user's folder: earlier downloads go, but a link named like one is not followed.
+    ASSERT_TRUE (root.deleteRecursively());
+    auto outside = temporaryFolder.getChildFile ("outside").getChildFile ("kept.txt");
+    ASSERT_TRUE (outside.create());
+    auto earlier = root.getChildFile ("Aurolen-4567cdef");
+    ASSERT_TRUE (earlier.getChildFile ("old.deb").create());
+    ASSERT_TRUE (outside.getParentDirectory().createSymbolicLink (root.getChildFile ("Aurolen-89abcdef"), true));
+    checker = makeChecker ("1.0.0");
+    EXPECT_EQ (checkAndDownload(), State::ReadyToInstall);
+    EXPECT_FALSE (earlier.exists());
+    EXPECT_TRUE (outside.existsAsFile());
+}
+
+TEST (UpdateHash, StopsReadingWhenAsked)
+{
+    juce::TemporaryFile temp;
+    juce::MemoryBlock bytes (1 << 20);
+    juce::Random random (7);
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        bytes[i] = (char) random.nextInt (256);
+    ASSERT_TRUE (temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+
+    EXPECT_EQ (UpdateChecker::sha256Of (temp.getFile()), juce::SHA256 (bytes).toHexString());
+    int asked = 0;
+    EXPECT_EQ (UpdateChecker::sha256Of (temp.getFile(), [&asked] { return ++asked >= 3; }), "");
+    EXPECT_EQ (asked, 3) << "reading goes on after the stop";
+}
