@@ -203,7 +203,7 @@ std::unique_ptr<juce::XmlElement> BNRLProcessor::userPresetXml()
 {
     auto state = parameters.copyState();
     state.setProperty (programProperty, currentProgram, nullptr);
-    state.removeChild (state.getChildWithName ("MIDI_MAPPINGS"), nullptr);
+    state.removeChild (state.getChildWithName (MidiLearnManager::stateChild), nullptr);
     return state.createXml();
 }
 
@@ -368,7 +368,7 @@ void BNRLProcessor::selectCompareSlot (Slot slot)
         otherSlot = std::move (now);
         activeSlot = slot;
     }
-    std::swap (history.stacks, otherStacks);
+    history.swapStacks (otherStacks);
 
     const bnrl::UndoHistory::ScopedSuspend quiet (history);
     history.apply (incoming);

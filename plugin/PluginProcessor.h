@@ -82,7 +82,6 @@ private:
 public:
     bnrl::UndoHistory history;
     MidiLearnManager midiLearn;
-    Slot activeSlot = A;
 
 private:
     void repairParameterValues (juce::ValueTree& state) const;
@@ -91,6 +90,7 @@ private:
     bnrl::Snapshot otherSlot;
     bnrl::UndoHistory::Stacks otherStacks;
     juce::CriticalSection compareLock;
+    Slot activeSlot = A; // guarded by compareLock
     std::atomic<float>* values[BNRLParams::count] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BNRLProcessor)

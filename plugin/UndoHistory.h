@@ -40,29 +40,33 @@ public:
     bool canUndo() const { return firstDifferentFromNow() >= 0; }
     bool canRedo() const { return ! stacks.redo.empty() && capture() == stacks.baseline; }
 
-    // Gesture checkpoints are ignored while suspended; calls nest.
-    void suspend() { ++suspended; }
-    void resume() { --suspended; }
-
-    struct ScopedSuspend
+    // Gesture checkpoints are ignored while one of these lives; they nest.
+    class ScopedSuspend
     {
-        explicit ScopedSuspend (UndoHistory& h) : history (h) { history.suspend(); }
-        ~ScopedSuspend() { history.resume(); }
+    public:
+        explicit ScopedSuspend (UndoHistory& h) : history (h) { ++history.suspended; }
+        ~ScopedSuspend() { --history.suspended; }
+
+    private:
         UndoHistory& history;
         JUCE_DECLARE_NON_COPYABLE (ScopedSuspend)
     };
+    bool isSuspended() const { return suspended > 0; }
 
     int getCapacity() const { return capacity; }
+
+    // The active compare slot's stacks, to read; the processor exchanges them with the inactive slot's.
+    const Stacks& getStacks() const { return stacks; }
+    void swapStacks (Stacks& other) { std::swap (stacks, other); }
 
     std::function<juce::String()> tagSource;
     std::function<void (const juce::String&)> tagSink;
 
-    // The active compare slot's stacks; the processor exchanges them with the inactive slot's.
-    Stacks stacks;
-    int suspended = 0;
-
 private:
     static bool isMessageThread();
+
+    Stacks stacks;
+    int suspended = 0;
 
     juce::Array<juce::AudioProcessorParameter*> parameterList;
     bool applying = false;

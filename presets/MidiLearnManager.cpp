@@ -4,7 +4,7 @@
 
 namespace
 {
-const juce::Identifier mappingsType { "MIDI_MAPPINGS" };
+const juce::Identifier mappingsType { MidiLearnManager::stateChild };
 const juce::Identifier mapType { "MAP" };
 const juce::Identifier ccProperty { "cc" };
 const juce::Identifier channelProperty { "ch" };

@@ -30,6 +30,8 @@ public:
     static constexpr int channels = 16;
     static constexpr int controllers = 128;
     static constexpr int queueSize = 512;
+    // The child of the parameter state that holds the mappings.
+    static constexpr const char* stateChild = "MIDI_MAPPINGS";
 
     explicit MidiLearnManager (juce::AudioProcessorValueTreeState& parameterTree);
     ~MidiLearnManager() override;
@@ -41,7 +43,6 @@ public:
     void startLearn();
     void completeLearn (const juce::String& paramID);
     void cancel();
-    void setState (State newState);
     State getState() const { return state; }
     int getLearnedCC() const { return learnedCC; }
     int getLearnedChannel() const { return learnedChannel; }
@@ -57,13 +58,17 @@ public:
     // Producer side of the queue; drops the entry (returning false) when the queue is full.
     bool pushValue (juce::RangedAudioParameter* parameter, float normalisedValue);
 
-    void timerCallback() override;
-    void applyPendingValues();
-    void rebuildAtomicTable();
-
     std::function<void()> onStateChange;
 
 private:
+    // Tests tick the timer and drain the queue themselves, without a running message loop.
+    friend struct MidiLearnTestAccess;
+
+    void timerCallback() override;
+    void applyPendingValues();
+    void rebuildAtomicTable();
+    void setState (State newState);
+
     struct Entry
     {
         juce::RangedAudioParameter* parameter = nullptr;

@@ -1,5 +1,6 @@
 // Cost of the audio thread's MIDI learn scan per block, for mapped and unmapped controllers.
 #include "plugin/PluginProcessor.h"
+#include "support/MidiLearnTestAccess.h"
 #include <benchmark/benchmark.h>
 
 namespace
@@ -23,7 +24,7 @@ void scan (benchmark::State& state, int channel)
         juce::MidiBuffer one;
         one.addEvent (juce::MidiMessage::controllerEvent (1, cc, 0), 0);
         midi.processMidi (one);
-        midi.timerCallback();
+        MidiLearnTestAccess::tick (midi);
         midi.completeLearn (BNRLParams::ids[cc]);
     }
 
@@ -32,7 +33,7 @@ void scan (benchmark::State& state, int channel)
     {
         midi.processMidi (block);
         state.PauseTiming();
-        midi.applyPendingValues(); // message-thread work, not timed
+        MidiLearnTestAccess::applyPending (midi); // message-thread work, not timed
         state.ResumeTiming();
     }
     state.SetItemsProcessed (state.iterations() * state.range (0));

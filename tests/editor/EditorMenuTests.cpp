@@ -2,6 +2,8 @@
 
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
+#include "support/MidiLearnTestAccess.h"
+#include "update/UpdateOverlay.h"
 
 namespace
 {
@@ -196,7 +198,7 @@ TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 64), 0);
     processor->midiLearn.processMidi (midi);
-    processor->midiLearn.timerCallback();
+    MidiLearnTestAccess::tick (processor->midiLearn);
     EXPECT_TRUE (editor->learnTarget.isEmpty());
     int cc = -1, channel = -1;
     ASSERT_TRUE (processor->midiLearn.getMappingFor ("focus", cc, channel));

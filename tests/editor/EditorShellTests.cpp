@@ -185,7 +185,7 @@ TEST_F (EditorTest, HeaderKeysFollowTheProcessor)
     EXPECT_FALSE (editor->redoKey.isEnabled());
 
     editor->headerKeyClicked ("B");
-    EXPECT_EQ (processor->activeSlot, BNRLProcessor::B);
+    EXPECT_EQ (processor->getActiveSlot(), BNRLProcessor::B);
     EXPECT_TRUE (editor->bKey.lit);
     EXPECT_FALSE (editor->aKey.lit);
     editor->headerKeyClicked ("A");

@@ -281,18 +281,18 @@ TEST (Knob, WheelBurstMakesOneUndoStep)
     };
 
     wheel(); // the first one ever starts a burst
-    EXPECT_EQ (history.stacks.undo.size(), 1u);
+    EXPECT_EQ (history.getStacks().undo.size(), 1u);
     const auto afterFirst = processor.param->get();
     EXPECT_GT (afterFirst, 0.5f);
     wheel();
     wheel();
     EXPECT_GT (processor.param->get(), afterFirst);
-    EXPECT_EQ (history.stacks.undo.size(), 1u) << "steps inside a burst add no checkpoint";
-    EXPECT_EQ (history.suspended, 0);
+    EXPECT_EQ (history.getStacks().undo.size(), 1u) << "steps inside a burst add no checkpoint";
+    EXPECT_FALSE (history.isSuspended());
 
     knob.lastWheel = juce::Time::getMillisecondCounterHiRes() - bnrlkit::RoomKnob::burstGapMs - 1.0;
     wheel();
-    EXPECT_EQ (history.stacks.undo.size(), 2u) << "a pause starts a new undo step";
+    EXPECT_EQ (history.getStacks().undo.size(), 2u) << "a pause starts a new undo step";
 
     history.undo();
     EXPECT_NEAR (processor.param->get(), afterFirst + (afterFirst - 0.5f) * 2.0f, 0.02f);

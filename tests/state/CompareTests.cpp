@@ -31,7 +31,7 @@ TEST_F (CompareTest, FirstSwitchToBIsSilentAndSwitchingBackRestoresAExactly)
 
     processor.selectCompareSlot (BNRLProcessor::B);
     EXPECT_EQ (history.capture(), a);
-    EXPECT_EQ (processor.activeSlot, BNRLProcessor::B);
+    EXPECT_EQ (processor.getActiveSlot(), BNRLProcessor::B);
     EXPECT_FALSE (history.canUndo());
 
     processor.setCurrentProgram (10);
@@ -49,14 +49,14 @@ TEST_F (CompareTest, FirstSwitchToBIsSilentAndSwitchingBackRestoresAExactly)
 TEST_F (CompareTest, SwitchingCreatesNoUndoStepAndSelectingTheActiveSlotDoesNothing)
 {
     drag (processor, "room", 0.9f);
-    const auto undoBefore = history.stacks.undo.size();
+    const auto undoBefore = history.getStacks().undo.size();
     processor.selectCompareSlot (BNRLProcessor::A);
-    EXPECT_EQ (history.stacks.undo.size(), undoBefore);
+    EXPECT_EQ (history.getStacks().undo.size(), undoBefore);
     EXPECT_FALSE (processor.getOtherSlot().hasValues());
 
     processor.selectCompareSlot (BNRLProcessor::B);
     processor.selectCompareSlot (BNRLProcessor::A);
-    EXPECT_EQ (history.stacks.undo.size(), undoBefore);
+    EXPECT_EQ (history.getStacks().undo.size(), undoBefore);
 }
 
 TEST_F (CompareTest, UndoOnANeverUndoesAChangeMadeOnB)
@@ -82,10 +82,10 @@ TEST_F (CompareTest, CopyAToBOnAWithBNeverVisitedStoresAAndAddsNoStep)
 {
     drag (processor, "focus", 0.3f);
     const auto a = history.capture();
-    const auto undoBefore = history.stacks.undo.size();
+    const auto undoBefore = history.getStacks().undo.size();
 
     processor.copyAToB();
-    EXPECT_EQ (history.stacks.undo.size(), undoBefore);
+    EXPECT_EQ (history.getStacks().undo.size(), undoBefore);
     EXPECT_EQ (processor.getOtherSlot(), a);
     EXPECT_EQ (history.capture(), a);
 
@@ -121,13 +121,13 @@ TEST_F (CompareTest, CopyAToBOnBCopiesAOverAsOneUndoStepOrDoesNothingWhenEqual)
     processor.selectCompareSlot (BNRLProcessor::B);
 
     processor.copyAToB();
-    EXPECT_TRUE (history.stacks.undo.empty());
+    EXPECT_TRUE (history.getStacks().undo.empty());
     EXPECT_EQ (history.capture(), a);
 
     drag (processor, "mix", 0.7f);
-    const auto undoBefore = history.stacks.undo.size();
+    const auto undoBefore = history.getStacks().undo.size();
     processor.copyAToB();
-    EXPECT_EQ (history.stacks.undo.size(), undoBefore + 1);
+    EXPECT_EQ (history.getStacks().undo.size(), undoBefore + 1);
     EXPECT_EQ (history.capture(), a);
     history.undo();
     EXPECT_FLOAT_EQ (normalised (processor, "mix"), 0.7f);
@@ -144,7 +144,7 @@ TEST_F (CompareTest, ASavedProjectWithBActiveReopensWithBActiveAStoredAndNoUndo)
 
     BNRLProcessor reopened;
     restoreState (reopened, saved);
-    EXPECT_EQ (reopened.activeSlot, BNRLProcessor::B);
+    EXPECT_EQ (reopened.getActiveSlot(), BNRLProcessor::B);
     EXPECT_EQ (reopened.history.capture(), b);
     EXPECT_EQ (reopened.getOtherSlot(), a);
     EXPECT_FALSE (reopened.history.canUndo());
@@ -194,12 +194,12 @@ TEST_F (CompareTest, DamagedActiveAttributeSelectsA)
     {
         processor.selectCompareSlot (BNRLProcessor::B);
         restoreXml (processor, stateHead + "<COMPARE active=\"" + active + "\"/></Aurolen>");
-        EXPECT_EQ (processor.activeSlot, BNRLProcessor::A) << active;
+        EXPECT_EQ (processor.getActiveSlot(), BNRLProcessor::A) << active;
         EXPECT_FALSE (processor.getOtherSlot().hasValues());
     }
     processor.selectCompareSlot (BNRLProcessor::B);
     restoreXml (processor, stateHead + "</Aurolen>");
-    EXPECT_EQ (processor.activeSlot, BNRLProcessor::A);
+    EXPECT_EQ (processor.getActiveSlot(), BNRLProcessor::A);
     EXPECT_FALSE (processor.getOtherSlot().hasValues());
     EXPECT_EQ (processor.getCurrentProgram(), 3);
 }
@@ -213,7 +213,7 @@ TEST_F (CompareTest, DamagedOtherValuesAreRepaired)
                                        "<P id=\"orbit\" v=\"abc\"/><P id=\"sync\"/><P id=\"room\" v=\"nan\"/>"
                                        "<P id=\"focus\" v=\"inf\"/><P id=\"unknown\" v=\"0.3\"/>"
                                        "</OTHER></COMPARE></Aurolen>");
-    EXPECT_EQ (processor.activeSlot, BNRLProcessor::B);
+    EXPECT_EQ (processor.getActiveSlot(), BNRLProcessor::B);
     const auto other = processor.getOtherSlot();
     ASSERT_EQ (other.values.size(), (size_t) BNRLParams::count);
     EXPECT_EQ (other.tag, "user:Lead");
@@ -305,5 +305,5 @@ TEST_F (CompareTest, StatesTheParserCannotTakeSafelyAreIgnored)
         processor.setStateInformation (out.getData(), (int) out.getDataSize());
         EXPECT_EQ (history.capture(), before);
     }
-    EXPECT_EQ (history.stacks.undo.size(), 1u);
+    EXPECT_EQ (history.getStacks().undo.size(), 1u);
 }

@@ -1,4 +1,5 @@
 #include "support/AllocationWatch.h"
+#include "support/MidiLearnTestAccess.h"
 #include "StateTestSupport.h"
 #include "presets/PresetFile.h"
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ struct MidiLearnTest : ::testing::Test
         juce::MidiBuffer copy (buffer);
         audio.clear();
         processor.processBlock (audio, copy);
-        midi.timerCallback();
+        MidiLearnTestAccess::tick (midi);
     }
 
     void learn (int channel, int cc, const char* paramID)
@@ -76,7 +77,7 @@ TEST_F (MidiLearnTest, ControllerValuesMapOntoTheNormalisedRange)
         EXPECT_NEAR (real (processor, c.id), c.expectedReal, 1.0e-6f) << c.id << " " << c.value;
     }
     EXPECT_FLOAT_EQ (normalised (processor, "room"), 64.0f / 127.0f);
-    EXPECT_TRUE (processor.history.stacks.undo.empty()); // controller moves are not undo steps
+    EXPECT_TRUE (processor.history.getStacks().undo.empty()); // controller moves are not undo steps
 }
 
 TEST_F (MidiLearnTest, LearningMovesAControllerAndReplacesAParametersController)
@@ -169,7 +170,7 @@ TEST_F (MidiLearnTest, MappingsSurviveAStateRoundTripAndNeverEnterPresetFiles)
     ASSERT_EQ (reopened.midiLearn.getMappings().size(), 2u);
     juce::MidiBuffer buffer = controllers ({ { 16, 127, 0 } });
     reopened.processBlock (audio, buffer);
-    reopened.midiLearn.timerCallback();
+    MidiLearnTestAccess::tick (reopened.midiLearn);
     EXPECT_FLOAT_EQ (real (reopened, "direction"), -180.0f);
 
     TempFolder temp;
@@ -230,7 +231,7 @@ TEST_F (MidiLearnTest, ABurstBeyondTheQueueDropsOnlyTheExcess)
     juce::MidiBuffer copy (burst);
     processor.processBlock (audio, copy);
     EXPECT_EQ (copy.getNumEvents(), 600); // the host's buffer is passed on unchanged
-    midi.timerCallback();
+    MidiLearnTestAccess::tick (midi);
 
     EXPECT_EQ (counter.changes, 511);
     EXPECT_EQ (counter.gestures, 0);

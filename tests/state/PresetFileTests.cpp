@@ -82,7 +82,7 @@ TEST_F (PresetFileTest, BadFilesGiveTheirSentenceAndChangeNothing)
     processor.setCurrentProgram (11);
     processor.userPresetName = "Before";
     const auto before = processor.history.capture();
-    const auto undoSteps = processor.history.stacks.undo.size();
+    const auto undoSteps = processor.history.getStacks().undo.size();
 
     for (const auto& c : cases)
     {
@@ -92,7 +92,7 @@ TEST_F (PresetFileTest, BadFilesGiveTheirSentenceAndChangeNothing)
         EXPECT_EQ (outcome.message, c.expected);
         EXPECT_EQ (outcome.file, file);
         EXPECT_EQ (processor.history.capture(), before) << c.fileName;
-        EXPECT_EQ (processor.history.stacks.undo.size(), undoSteps) << c.fileName;
+        EXPECT_EQ (processor.history.getStacks().undo.size(), undoSteps) << c.fileName;
     }
 
     const auto missing = processor.loadUserPreset (temp["Missing.aurolenpreset"]);

@@ -18,7 +18,7 @@ TEST_F (UndoHistoryTest, OneDragIsOneUndoStepAndUndoRestoresTheValueBeforeIt)
     const float before = normalised (processor, "direction");
     drag (processor, "direction", 0.8f);
 
-    EXPECT_EQ (history.stacks.undo.size(), 1u);
+    EXPECT_EQ (history.getStacks().undo.size(), 1u);
     ASSERT_TRUE (history.canUndo());
     history.undo();
     EXPECT_FLOAT_EQ (normalised (processor, "direction"), before);
@@ -40,7 +40,7 @@ TEST_F (UndoHistoryTest, ClicksWithoutMovementAddNoStepsAndUndoSkipsTheUnchanged
         room.endChangeGesture();
     }
     // The first click records the dragged settings; the others equal it.
-    EXPECT_EQ (history.stacks.undo.size(), 2u);
+    EXPECT_EQ (history.getStacks().undo.size(), 2u);
     EXPECT_EQ (history.firstDifferentFromNow(), 0);
 
     history.undo();
@@ -54,9 +54,9 @@ TEST_F (UndoHistoryTest, TheOldestStepIsDroppedBeyondTheCapacity)
     {
         recorded.push_back (normalised (processor, "direction"));
         drag (processor, "direction", (float) step / 200.0f);
-        ASSERT_LE (history.stacks.undo.size(), 128u);
+        ASSERT_LE (history.getStacks().undo.size(), 128u);
     }
-    EXPECT_EQ (history.stacks.undo.size(), 128u);
+    EXPECT_EQ (history.getStacks().undo.size(), 128u);
 
     int undos = 0;
     while (history.canUndo())
@@ -102,9 +102,9 @@ TEST_F (UndoHistoryTest, UndoAcrossPresetChangesRestoresTheProgramAndThePresetNa
 TEST_F (UndoHistoryTest, PresetOperationsAreOneStepEachAndResetIsUndoable)
 {
     processor.setCurrentProgram (14); // changes FOCUS and ORBIT
-    EXPECT_EQ (history.stacks.undo.size(), 1u);
+    EXPECT_EQ (history.getStacks().undo.size(), 1u);
     processor.resetToDefaults();
-    EXPECT_EQ (history.stacks.undo.size(), 2u);
+    EXPECT_EQ (history.getStacks().undo.size(), 2u);
     EXPECT_FLOAT_EQ (real (processor, "focus"), 1.0f);
 
     history.undo();
@@ -118,7 +118,7 @@ TEST_F (UndoHistoryTest, AutomationIsNotRecordedButUndoOverridesIt)
     drag (processor, "room", 0.6f);
     automate (processor, "room", 0.9f);
     automate (processor, "mix", 0.3f);
-    EXPECT_EQ (history.stacks.undo.size(), 1u);
+    EXPECT_EQ (history.getStacks().undo.size(), 1u);
 
     history.undo();
     EXPECT_FLOAT_EQ (normalised (processor, "room"), before);
@@ -136,7 +136,7 @@ TEST_F (UndoHistoryTest, GesturesFromAnotherThreadTakeNoCheckpoint)
         processor.setCurrentProgram (7);
     });
     host.join();
-    EXPECT_TRUE (history.stacks.undo.empty());
+    EXPECT_TRUE (history.getStacks().undo.empty());
     EXPECT_EQ (processor.getCurrentProgram(), 7);
 }
 
@@ -150,7 +150,7 @@ TEST_F (UndoHistoryTest, AnyChangeAfterUndoMakesRedoImpossible)
     EXPECT_FALSE (history.canRedo());
     history.redo();
     EXPECT_FLOAT_EQ (normalised (processor, "mix"), 0.5f);
-    EXPECT_TRUE (history.stacks.redo.empty());
+    EXPECT_TRUE (history.getStacks().redo.empty());
 }
 
 TEST_F (UndoHistoryTest, SuspendedCheckpointsAndClear)
@@ -159,14 +159,14 @@ TEST_F (UndoHistoryTest, SuspendedCheckpointsAndClear)
         const bnrl::UndoHistory::ScopedSuspend quiet (history);
         drag (processor, "room", 0.1f);
     }
-    EXPECT_TRUE (history.stacks.undo.empty());
+    EXPECT_TRUE (history.getStacks().undo.empty());
 
     drag (processor, "room", 0.2f);
     history.undo();
     history.clear();
     EXPECT_FALSE (history.canUndo());
     EXPECT_FALSE (history.canRedo());
-    EXPECT_FALSE (history.stacks.baseline.hasValues());
+    EXPECT_FALSE (history.getStacks().baseline.hasValues());
 }
 
 TEST (SnapshotEquality, ComparesLengthValuesAndTagAndNaNNeverEquals)
