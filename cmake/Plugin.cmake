@@ -51,6 +51,13 @@ target_compile_definitions(Aurolen PUBLIC
     AUROLEN_MANUAL_URL="${AUROLEN_MANUAL_URL}"
     AUROLEN_WEB_URL="${AUROLEN_WEB_URL}")
 
+# Hooks only the tests use (the editor's probe file, a local update server's port) are built
+# in only together with the tests, never into a release.
+if(AUROLEN_TESTS)
+    set_property(SOURCE ${CMAKE_SOURCE_DIR}/editor/PyrelEditor.cpp ${CMAKE_SOURCE_DIR}/update/UpdateChecker.cpp
+                 APPEND PROPERTY COMPILE_DEFINITIONS AUROLEN_TEST_HOOKS=1)
+endif()
+
 target_link_libraries(Aurolen
     PRIVATE
         AurolenData

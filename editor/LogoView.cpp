@@ -166,11 +166,7 @@ juce::Image LogoView::compose (int step) const
     g.addTransform (juce::AffineTransform::scale (builtScale));
     spec.draw (g, specOrigin(), pyrel::palette().accent, a);
     for (const auto& item : layout())
-    {
-        g.setColour (item.colour);
-        g.setFont (item.font);
-        g.drawText (item.text, item.area, item.justification, false);
-    }
+        item.draw (g);
     return img;
 }
 

@@ -45,6 +45,7 @@ void Overlay::createChildren()
     textView->setColour (juce::TextEditor::outlineColourId, textColour.withAlpha (0.2f));
     textView->setColour (juce::TextEditor::focusedOutlineColourId, textColour.withAlpha (0.2f));
     textView->setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain));
+    textView->setEscapeAndReturnKeysConsumed (false); // Escape closes the card from the text too
     textView->setText (document(), false);
     textView->moveCaretToTop (false);
     addAndMakeVisible (*textView);
@@ -111,11 +112,9 @@ void Overlay::mouseDown (const juce::MouseEvent& e)
 bool Overlay::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
-    {
         dismiss();
-        return true;
-    }
-    return false;
+    // The editor underneath never sees a key while the card shows.
+    return true;
 }
 
 void addMenuItem (juce::PopupMenu& menu, Overlay& overlay)

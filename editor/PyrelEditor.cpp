@@ -3,22 +3,14 @@
 #include "editor/WindowSize.h"
 #include "kit/Palette.h"
 #include "plugin/Parameters.h"
-#include "plugin/Resources.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
+#include "update/UpdateOverlay.h"
 
 namespace
 {
 constexpr const char* knobIds[6] = { "orbit", "direction", "height", "room", "focus", "mix" };
 const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
-
-juce::Typeface::Ptr typefaceFrom (const char* fileName)
-{
-    const auto data = BNRLResources::get (fileName);
-    if (! data.exists())
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.data, data.size);
-}
 
 juce::String settingsTooltip()
 {
@@ -65,8 +57,8 @@ void PyrelEditor::Content::paint (juce::Graphics& g)
     motion::LogoView::darkenSlot (g, {});
 
     g.setColour (pyrel::palette().bar);
-    g.fillRect (0, 0, 960, 40);
-    g.fillRect (0, 544, 960, 56);
+    g.fillRect (0, 0, canvasWidth, windowsize::headerHeight);
+    g.fillRect (0, canvasHeight - windowsize::footerHeight, canvasWidth, windowsize::footerHeight);
 
     g.setColour (juce::Colours::white.withAlpha (0.16f));
     for (int x : { 346, 486, 786 })
@@ -82,11 +74,7 @@ void PyrelEditor::Content::paint (juce::Graphics& g)
     }
 
     for (const auto& item : layout())
-    {
-        g.setColour (item.colour);
-        g.setFont (item.font);
-        g.drawText (item.text, item.area, item.justification, false);
-    }
+        item.draw (g);
 }
 
 void PyrelEditor::SaveSize::timerCallback()
@@ -123,10 +111,8 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
 {
     content.logo = std::make_unique<motion::LogoView> (art, fonts, "AUROLEN");
 
-    auto regular = typefaceFrom ("DMSans-Regular.ttf");
-    auto bold = typefaceFrom ("DMSans-Bold.ttf");
-    fonts = pyrel::Fonts (regular, bold);
-    kitFonts = pyrelkit::KitFonts (regular, bold);
+    fonts = pyrel::Fonts::fromResources();
+    kitFonts = pyrelkit::KitFonts (fonts.faces[0], fonts.faces[1]);
     wordmark = SceneArt::image ("orvane-wordmark-white.png");
 
     lookAndFeel = std::make_unique<pyrel::LookAndFeel> (fonts);
@@ -175,6 +161,7 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
     setWantsKeyboardFocus (true);
 
     processor.midiLearn.onStateChange = [this] { learnStateChanged(); };
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     setOpaque (true);
     setResizable (true, false);
@@ -189,24 +176,27 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
     notices.fieldColour = palette.surface;
     addChildComponent (notices);
 
+   #if AUROLEN_TEST_HOOKS
     // A test run may ask for the parameter values to be written out as they change.
     const auto probe = juce::SystemStats::getEnvironmentVariable ("AUROLEN_EDITOR_PROBE", {});
     if (probe.isNotEmpty() && juce::File::isAbsolutePath (probe))
         probeFile = juce::File (probe);
+   #endif
 
     refreshKeys();
     updateMotion();
 
     const float s = windowsize::load (settingsName);
-    setSize (juce::roundToInt (960.0f * s), juce::roundToInt (600.0f * s));
+    setSize (juce::roundToInt ((float) canvasWidth * s), juce::roundToInt ((float) canvasHeight * s));
 
-    saveSize.callback = [this] { windowsize::save (settingsName, (float) getWidth() / 960.0f); };
+    saveSize.callback = [this] { windowsize::save (settingsName, (float) getWidth() / (float) canvasWidth); };
     ready = true;
     updateTimer();
 }
 
 PyrelEditor::~PyrelEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     saveSize.stopTimer();
     stopTimer();
     for (auto* parameter : processor.getParameters())
@@ -296,8 +286,9 @@ void PyrelEditor::placeHeader()
     presetField.setTooltip ("PRESET\nThe preset these settings came from. Click for the list.");
     content.addAndMakeVisible (presetField);
 
-    inMeter.setBounds (24, 544, 120, 56);
-    outMeter.setBounds (212, 544, 120, 56);
+    const int footerTop = canvasHeight - windowsize::footerHeight;
+    inMeter.setBounds (24, footerTop, 120, windowsize::footerHeight);
+    outMeter.setBounds (212, footerTop, 120, windowsize::footerHeight);
     content.addAndMakeVisible (inMeter);
     content.addAndMakeVisible (outMeter);
 
@@ -323,9 +314,10 @@ void PyrelEditor::paint (juce::Graphics&) {}
 
 void PyrelEditor::resized()
 {
-    const float s = (float) getWidth() / 960.0f;
+    const float s = (float) getWidth() / (float) canvasWidth;
     content.setTransform (juce::AffineTransform::scale (s));
     notices.setBounds (getLocalBounds());
+    fitFileBrowser();
     if (lookAndFeel != nullptr)
         lookAndFeel->menuScale = juce::jlimit (0.75f, 1.5f, s);
     if (ready)
@@ -337,12 +329,12 @@ void PyrelEditor::resized()
 void PyrelEditor::setScale (float s)
 {
     s = windowsize::clampScale (s);
-    setSize (juce::roundToInt (960.0f * s), juce::roundToInt (600.0f * s));
+    setSize (juce::roundToInt ((float) canvasWidth * s), juce::roundToInt ((float) canvasHeight * s));
 }
 
 bool PyrelEditor::fitsArea (juce::Rectangle<int> userArea, float s)
 {
-    return (float) userArea.getWidth() >= 960.0f * s && (float) userArea.getHeight() >= 600.0f * s + 32.0f;
+    return (float) userArea.getWidth() >= (float) canvasWidth * s && (float) userArea.getHeight() >= (float) canvasHeight * s + 32.0f;
 }
 
 bool PyrelEditor::sizeFits (float s) const
@@ -370,7 +362,7 @@ int PyrelEditor::timerRate() const
 {
     if (idle)
         return 4;
-    return (float) getWidth() / 960.0f * (float) getApproximateScaleFactorForComponent (const_cast<PyrelEditor*> (this)) > 1.5f
+    return (float) getWidth() / (float) canvasWidth * (float) getApproximateScaleFactorForComponent (const_cast<PyrelEditor*> (this)) > 1.5f
                ? 15
                : 30;
 }
@@ -439,11 +431,10 @@ void PyrelEditor::timerCallback()
     meterTurn = ! meterTurn;
 
     if (knobsDirty.exchange (false))
-    {
         for (auto* knob : knobs())
             knob->repaint();
-        writeProbe();
-    }
+    focusNewCard();
+    writeProbe();
     refreshKeys();
 
     const bool learned = processor.midiLearn.getState() == MidiLearnManager::Learned;
@@ -581,6 +572,36 @@ void PyrelEditor::learnStateChanged()
     }
 }
 
+juce::Component* PyrelEditor::openCard() const
+{
+    if (notices.isVisible())
+        return const_cast<orvanenotices::Overlay*> (&notices);
+    if (auto* card = updates.getOverlay(); card != nullptr && card->isVisible())
+        return card;
+    return nullptr;
+}
+
+void PyrelEditor::globalFocusChanged (juce::Component* focused)
+{
+    // While a card is open it keeps the keyboard: a menu closing, or the window getting the
+    // focus back, would otherwise hand it to the control that had it before, under the card.
+    auto* card = openCard();
+    if (card != nullptr && focused != nullptr && focused != card && isParentOf (focused) && ! card->isParentOf (focused))
+        card->grabKeyboardFocus();
+}
+
+void PyrelEditor::focusNewCard()
+{
+    // A card opened from a menu cannot take the keyboard while the menu still holds it: it takes
+    // it here, on the first tick after it opened, when the menu has gone.
+    auto* card = openCard();
+    if (card == cardShown.getComponent())
+        return;
+    cardShown = card;
+    if (card != nullptr && ! card->hasKeyboardFocus (true))
+        card->grabKeyboardFocus();
+}
+
 void PyrelEditor::writeProbe()
 {
     if (probeFile == juce::File())
@@ -591,7 +612,12 @@ void PyrelEditor::writeProbe()
             text << ranged->getParameterID() << "=" << juce::String (ranged->convertFrom0to1 (ranged->getValue()), 4) << "\n";
     const auto screen = isShowing() ? getScreenBounds() : getBounds();
     text << "editor=" << getWidth() << "x" << getHeight() << "\n"
-         << "screen=" << screen.getX() << "," << screen.getY() << "\n";
+         << "screen=" << screen.getX() << "," << screen.getY() << "\n"
+         << "card=" << (notices.isVisible() ? "notices" : openCard() != nullptr ? "update" : "none") << "\n"
+         << "keyboard=" << (openCard() != nullptr && openCard()->hasKeyboardFocus (true) ? "card" : "editor") << "\n";
+    if (text == probeText)
+        return;
+    probeText = text;
     probeFile.replaceWithText (text, false, false, "\n");
 }
 

@@ -4,6 +4,7 @@
 #include "editor/NoticesOverlay.h"
 #include "editor/PositionView.h"
 #include "editor/SceneArt.h"
+#include "editor/WindowSize.h"
 #include "kit/DarkKey.h"
 #include "kit/EngageKey.h"
 #include "kit/Finish.h"
@@ -23,7 +24,8 @@
 // processor by one timer that slows to 4 Hz when nothing moves or sounds.
 class PyrelEditor : public juce::AudioProcessorEditor,
                     public juce::Timer,
-                    private juce::AudioProcessorParameter::Listener
+                    private juce::AudioProcessorParameter::Listener,
+                    private juce::FocusChangeListener
 {
 public:
     explicit PyrelEditor (BNRLProcessor&);
@@ -90,6 +92,7 @@ public:
     void launchSaveChooser();
     void launchLoadChooser();
     void launchChooser (const ChooserRequest&, std::function<void (const juce::File&)> onChosen);
+    void fitFileBrowser();
     bool savePresetFile (const juce::File&);
     bool loadPresetFile (const juce::File&);
     void showMessage (const juce::String& title, const juce::String& message);
@@ -98,7 +101,7 @@ public:
 
     static constexpr pyrelkit::Finish finish = pyrelkit::Finish::pearl;
     static constexpr const char* settingsName = "Aurolen";
-    static constexpr int canvasWidth = 960, canvasHeight = 600;
+    static constexpr int canvasWidth = windowsize::canvasWidth, canvasHeight = windowsize::canvasHeight;
 
     BNRLProcessor& processor;
     pyrel::Fonts fonts;
@@ -136,6 +139,9 @@ public:
 private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
+    void globalFocusChanged (juce::Component* focused) override;
+    juce::Component* openCard() const;
+    void focusNewCard();
 
     void makeKnob (std::unique_ptr<bnrlkit::RoomKnob>& slot, const char* parameterId, pyrelkit::KnobSize size,
                    const juce::String& label, float diameter, juce::Point<int> centre, const juce::String& tooltip);
@@ -147,6 +153,8 @@ private:
     void writeProbe();
 
     juce::File probeFile;
+    juce::String probeText;
+    juce::Component::SafePointer<juce::Component> cardShown;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PyrelEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PyrelEditor)

@@ -2,6 +2,7 @@
 #include "editor/PyrelEditor.h"
 
 #include "editor/WindowSize.h"
+#include "kit/Palette.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
 
@@ -175,7 +176,7 @@ juce::PopupMenu PyrelEditor::buildSettingsMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (lookAndFeel.get());
-    const float current = (float) getWidth() / 960.0f;
+    const float current = (float) getWidth() / (float) canvasWidth;
 
     juce::PopupMenu sizes;
     for (const float s : windowsize::scales)
@@ -301,7 +302,9 @@ void PyrelEditor::learnChosen (const juce::String& parameterId, int id)
 
 void PyrelEditor::launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser> (request.title, request.initial, request.patterns, true, false, nullptr);
+    // With the editor as parent, the framework's own browser (used where the desktop has no file
+    // dialog) opens inside the window and takes its look and feel.
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.initial, request.patterns, true, false, this);
     juce::Component::SafePointer<PyrelEditor> self (this);
     chooser->launchAsync (request.flags, [self, onChosen] (const juce::FileChooser& fc)
     {
@@ -309,6 +312,20 @@ void PyrelEditor::launchChooser (const ChooserRequest& request, std::function<vo
         if (self != nullptr && result != juce::File())
             onChosen (result);
     });
+    fitFileBrowser();
+}
+
+void PyrelEditor::fitFileBrowser()
+{
+    for (auto* child : getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
+        {
+            box->setBackgroundColour (pyrel::palette().panel);
+            box->setBounds (getLocalBounds().withSizeKeepingCentre (juce::jmin (600, getWidth() - 24),
+                                                                    juce::jmin (500, getHeight() - 24)));
+        }
+    }
 }
 
 void PyrelEditor::launchSaveChooser()

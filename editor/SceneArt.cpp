@@ -1,5 +1,6 @@
 #include "editor/SceneArt.h"
 
+#include "editor/WindowSize.h"
 #include "kit/Palette.h"
 #include "plugin/Resources.h"
 
@@ -45,9 +46,9 @@ SceneArt::SceneArt()
 {
     scene.x1 = image ("scene@1x.jpg");
     scene.x2 = image ("scene@2x.jpg");
-    scene.topLeft = { 0.0f, 40.0f };
-    scene.width = 960.0f;
-    scene.height = 504.0f;
+    scene.topLeft = { 0.0f, (float) windowsize::headerHeight };
+    scene.width = (float) windowsize::canvasWidth;
+    scene.height = (float) windowsize::sceneHeight;
 
     ring.x1 = image ("ring@1x.jpg");
     ring.x2 = image ("ring@2x.jpg");
@@ -76,8 +77,8 @@ void SceneArt::draw (juce::Graphics& g, juce::Point<float> origin)
     const auto accent = pyrel::palette().accent;
     juce::ColourGradient fill (accent.withMultipliedBrightness (0.3f).withMultipliedSaturation (0.8f),
                                480.0f - origin.x, 256.0f - origin.y,
-                               juce::Colour (0xFF050807), -origin.x, 544.0f - origin.y, true);
+                               juce::Colour (0xFF050807), -origin.x, (float) (windowsize::canvasHeight - windowsize::footerHeight) - origin.y, true);
     fill.addColour (0.55, accent.withMultipliedBrightness (0.11f));
     g.setGradientFill (fill);
-    g.fillRect (-origin.x, 40.0f - origin.y, 960.0f, 504.0f);
+    g.fillRect (-origin.x, (float) windowsize::headerHeight - origin.y, scene.width, scene.height);
 }

@@ -15,4 +15,10 @@ juce::String text (float scale);
 float clampScale (float scale);
 
 inline constexpr std::array<float, 5> scales { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+
+// The logical canvas every window size scales as a whole, and the scene between its header
+// (40 points) and footer (56 points).
+inline constexpr int canvasWidth = 960, canvasHeight = 600;
+inline constexpr int headerHeight = 40, footerHeight = 56;
+inline constexpr int sceneHeight = canvasHeight - headerHeight - footerHeight;
 } // namespace windowsize

@@ -21,7 +21,7 @@ Layout DarkKey::layout() const
     item.font = fonts->get (true, 12.0f, 0.06f);
     item.area = getLocalBounds().toFloat();
     item.justification = juce::Justification::centred;
-    item.colour = lit ? palette().ink : palette().text;
+    item.colour = lit ? palette().ink : palette().text.withAlpha (isEnabled() ? 1.0f : 0.35f);
     return { item };
 }
 
@@ -48,10 +48,6 @@ void DarkKey::paintButton (juce::Graphics& g, bool over, bool down)
     if (icon != Icon::none)
         drawIcon (g, icon, juce::Rectangle<float> (18.0f, 18.0f).withCentre (r.getCentre()), ink);
     for (const auto& item : layout())
-    {
-        g.setColour (ink);
-        g.setFont (item.font);
-        g.drawText (item.text, item.area, item.justification, false);
-    }
+        item.draw (g);
 }
 } // namespace pyrel

@@ -53,10 +53,6 @@ void EngageKey::paintButton (juce::Graphics& g, bool over, bool down)
     }
     drawIcon (g, Icon::power, { b.getX() + 8.0f, b.getY() + 8.0f, 18.0f, 18.0f }, iconInk);
     for (const auto& item : layout())
-    {
-        g.setColour (item.colour);
-        g.setFont (item.font);
-        g.drawText (item.text, item.area, item.justification, false);
-    }
+        item.draw (g);
 }
 } // namespace pyrel

@@ -101,10 +101,6 @@ void LedMeter::paint (juce::Graphics& g)
         }
     }
     for (const auto& item : layout())
-    {
-        g.setColour (item.colour);
-        g.setFont (item.font);
-        g.drawText (item.text, item.area, item.justification, false);
-    }
+        item.draw (g);
 }
 } // namespace pyrel

@@ -53,6 +53,18 @@ void LookAndFeel::setPaletteColours()
     setColour (juce::TooltipWindow::backgroundColourId, p.panel);
     setColour (juce::TooltipWindow::textColourId, p.text);
     setColour (juce::TooltipWindow::outlineColourId, p.outline);
+    setColour (juce::ProgressBar::backgroundColourId, p.surface);
+    setColour (juce::ProgressBar::foregroundColourId, p.accent);
+    setColour (juce::ListBox::backgroundColourId, p.surface);
+    setColour (juce::ListBox::outlineColourId, p.outline);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, p.accent.withAlpha (0.3f));
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, p.text);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p.text);
+    setColour (juce::FileChooserDialogBox::titleTextColourId, p.text);
+    setColour (juce::ComboBox::backgroundColourId, p.surface);
+    setColour (juce::ComboBox::textColourId, p.text);
+    setColour (juce::ComboBox::outlineColourId, p.outline);
+    setColour (juce::ComboBox::arrowColourId, p.textDim);
 }
 
 juce::MouseCursor LookAndFeel::getMouseCursorFor (juce::Component& c)
@@ -308,5 +320,69 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
     g.drawRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0), 6.0f, 1.0f);
     tooltipLayout (text).draw (g, juce::Rectangle<float> (12.0f, 8.0f, (float) juce::jmax (w - 24, 0),
                                                           (float) juce::jmax (h - 16, 0)));
+}
+void LookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int w, int h, double progress,
+                                   const juce::String& text)
+{
+    const auto track = juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h);
+    const float radius = (float) h * 0.5f;
+    g.setColour (bar.findColour (juce::ProgressBar::backgroundColourId));
+    g.fillRoundedRectangle (track, radius);
+
+    g.setColour (bar.findColour (juce::ProgressBar::foregroundColourId));
+    if (progress >= 0.0 && progress <= 1.0)
+    {
+        g.fillRoundedRectangle (track.withWidth ((float) w * (float) progress), radius);
+    }
+    else
+    {
+        // Unknown length: a third of the track sweeps across.
+        const auto phase = (double) (juce::Time::getMillisecondCounter() % 1500) / 1500.0;
+        const float width = (float) w / 3.0f;
+        g.saveState();
+        g.reduceClipRegion (track.toNearestInt());
+        g.fillRoundedRectangle ({ (float) (phase * (w + width)) - width, 0.0f, width, (float) h }, radius);
+        g.restoreState();
+    }
+
+    if (text.isNotEmpty())
+    {
+        g.setColour (palette().text);
+        g.setFont (fonts.get (true, juce::jmin (13.0f, (float) h * 0.75f), 0.0f));
+        g.drawText (text, track, juce::Justification::centred, false);
+    }
+}
+
+void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int w, int h, const juce::File&, const juce::String& filename,
+                                      juce::Image* icon, const juce::String& fileSizeDescription,
+                                      const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                                      int, juce::DirectoryContentsDisplayComponent& list)
+{
+    const auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colour = [&] (int id) { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+    if (isItemSelected)
+        g.fillAll (colour (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    const int x = 32;
+    const juce::Rectangle<float> iconArea (2.0f, 2.0f, (float) x - 4.0f, (float) h - 4.0f);
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, x - 4, h - 4, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    else if (auto* picture = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        picture->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    g.setColour (colour (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                        : juce::DirectoryContentsDisplayComponent::textColourId));
+    g.setFont (fonts.get (false, (float) h * 0.6f, 0.0f));
+    const bool details = w > 450 && ! isDirectory;
+    const int nameWidth = details ? juce::roundToInt ((float) w * 0.7f) - x : w - x;
+    g.drawFittedText (filename, x, 0, nameWidth, h, juce::Justification::centredLeft, 1);
+    if (! details)
+        return;
+
+    g.setColour (palette().textDim);
+    g.setFont (fonts.get (false, (float) h * 0.5f, 0.0f));
+    const int sizeX = juce::roundToInt ((float) w * 0.7f), dateX = juce::roundToInt ((float) w * 0.8f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, h, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, w - 8 - dateX, h, juce::Justification::centredRight, 1);
 }
 } // namespace pyrel

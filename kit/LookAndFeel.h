@@ -42,6 +42,15 @@ public:
 
     juce::Font getLabelFont (juce::Label&) override;
 
+    // The update card's bar: the accent on a surface track, the percentage in the kit's face.
+    void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int w, int h, double progress,
+                          const juce::String& text) override;
+    // The framework's own file browser, used where the desktop offers no file dialog.
+    void drawFileBrowserRow (juce::Graphics&, int w, int h, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
     juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> pos,
                                            juce::Rectangle<int> parent) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int w, int h) override;

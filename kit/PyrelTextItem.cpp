@@ -12,4 +12,11 @@ juce::Rectangle<float> TextItem::ink() const
     glyphs.createPath (outlines);
     return outlines.getBounds();
 }
+
+void TextItem::draw (juce::Graphics& g) const
+{
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (text, area, justification, false);
+}
 } // namespace pyrel

@@ -16,6 +16,8 @@ struct TextItem
 
     // Bounds of the glyph outlines as they are drawn into the area (one line, curtailed to its width).
     juce::Rectangle<float> ink() const;
+    // One line in the area, in its colour.
+    void draw (juce::Graphics&) const;
 };
 
 // A widget's labels for one paint, in drawing order.

@@ -39,14 +39,13 @@ namespace
 
     constexpr PublicKey makerKey = keyFromHexLiteral (AUROLEN_UPDATE_PUBLIC_KEY);
 
-    juce::String bodyText (const juce::MemoryBlock& body)
+    // Another port is for the tests' local server only; a release always uses 443.
+    UpdateChecker::Settings withReleasePort (UpdateChecker::Settings settings)
     {
-        auto* data = static_cast<const char*> (body.getData());
-
-        if (body.isEmpty() || ! juce::CharPointer_UTF8::isValidString (data, (int) body.getSize()))
-            return {};
-
-        return juce::String::fromUTF8 (data, (int) body.getSize());
+       #if ! AUROLEN_TEST_HOOKS
+        settings.httpsPort = "443";
+       #endif
+        return settings;
     }
 
    #if JUCE_LINUX || JUCE_MAC
@@ -136,7 +135,7 @@ UpdateChecker::UpdateChecker (juce::String product, juce::String version, juce::
       versionText (std::move (version)),
       host (hostComponent),
       lookAndFeel (lf),
-      settings (std::move (settingsToUse))
+      settings (withReleasePort (std::move (settingsToUse)))
 {
     host.addComponentListener (this);
 }
@@ -265,7 +264,7 @@ void UpdateChecker::runCheck (Job& running, juce::String url, PublicKey key, juc
         return;
     }
 
-    auto opened = openManifest (bodyText (got.body), key, port);
+    auto opened = openManifest (core_detail::utf8Text (got.body), key, port);
 
     if (! opened.accepted())
     {

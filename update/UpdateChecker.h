@@ -35,7 +35,7 @@ public:
         PublicKey publicKey {};
         juce::String platformKey;
         std::optional<Version> osVersion;
-        juce::String httpsPort = "443";
+        juce::String httpsPort = "443"; // honoured only in builds with the tests
         juce::File temporaryFolder;
         std::function<juce::String (const juce::File&)> launchInstaller;
         std::function<void (const juce::URL&)> openInBrowser;

@@ -36,16 +36,6 @@ namespace
         return message;
     }
 
-    juce::String utf8Text (const juce::MemoryBlock& bytes)
-    {
-        auto* data = static_cast<const char*> (bytes.getData());
-
-        if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
-            return {};
-
-        return juce::String::fromUTF8 (data, (int) bytes.getSize());
-    }
-
     // Only JSON integers count; a string or a number with a point reads as 0.
     juce::int64 sizeFrom (const juce::var& value)
     {
@@ -128,7 +118,7 @@ namespace
 
     Opened readPayload (const juce::MemoryBlock& payloadBytes, const juce::String& port)
     {
-        auto payload = parseJson (utf8Text (payloadBytes));
+        auto payload = parseJson (core_detail::utf8Text (payloadBytes));
 
         auto schema = payload["schema"];
 
@@ -292,6 +282,16 @@ namespace core_detail
     bool isHex64 (const juce::String& text)
     {
         return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+    }
+
+    juce::String utf8Text (const juce::MemoryBlock& bytes)
+    {
+        auto* data = static_cast<const char*> (bytes.getData());
+
+        if (bytes.isEmpty() || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
+            return {};
+
+        return juce::String::fromUTF8 (data, (int) bytes.getSize());
     }
 
     bool safeToParse (const juce::String& json)

@@ -96,6 +96,8 @@ namespace core_detail
 {
     Opened refuse (Refusal, const juce::String& message);
     bool isHex64 (const juce::String&);
+    // The bytes as text when they are valid UTF-8, else empty.
+    juce::String utf8Text (const juce::MemoryBlock&);
 
     // The framework's JSON reader recurses per level and overflows on long digit runs;
     // text that would make it do either is not read at all.

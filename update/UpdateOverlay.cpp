@@ -70,7 +70,7 @@ UpdateChecker::Overlay::Overlay (UpdateChecker& owner) : checker (owner)
     notes.setReadOnly (true);
     notes.setScrollbarsShown (true);
     notes.setCaretVisible (false);
-    notes.setFont (juce::Font (14.0f));
+    notes.setEscapeAndReturnKeysConsumed (false); // Escape closes the card from the notes too
 
     primary.setComponentID ("primary");
     secondary.setComponentID ("secondary");
@@ -178,6 +178,8 @@ void UpdateChecker::Overlay::configure()
     setText (primary, primaryText);
     setText (secondary, secondaryText);
 
+    // The notes are set in the typeface the look and feel gives plain labels.
+    notes.setFont (getLookAndFeel().getLabelFont (body).withHeight (14.0f));
     notes.setText (found.notes.isNotEmpty() ? found.notes : juce::String ("(No release notes.)"), false);
     notes.setVisible (showNotes);
     bar.setVisible (showProgress);

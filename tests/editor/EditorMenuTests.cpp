@@ -241,3 +241,34 @@ TEST (EditorHelp, OpensTheManualPageOnTheMakersSite)
 {
     EXPECT_EQ (juce::String (AUROLEN_MANUAL_URL), juce::String (AUROLEN_WEB_URL) + "/gyrelle-aurolen-manual");
 }
+
+TEST_F (EditorTest, UpdateCardNotesAndTheFallbackFileBrowserWearTheKit)
+{
+    auto editor = openEditor();
+    using orvane::update::Verdict;
+    Verdict v;
+    v.kind = Verdict::UpdateAvailable;
+    v.key = "Aurolen";
+    v.name = "Gyrelle Aurolen";
+    v.notes = "Smoother orbits.";
+    v.version = *orvane::update::Version::parse ("9.0.0");
+    editor->updates.checked (v, "linux-x86_64", {});
+    auto* card = editor->updates.getOverlay();
+    ASSERT_NE (card, nullptr);
+    ASSERT_TRUE (card->notes.isVisible());
+    EXPECT_EQ (card->notes.getFont().getTypefaceName(), editor->fonts.get (false, 14.0f, 0.0f).getTypefaceName());
+    EXPECT_NE (card->notes.getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    editor->updates.close();
+
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file dialog is used here";
+    editor->launchLoadChooser();
+    juce::FileChooserDialogBox* box = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* b = dynamic_cast<juce::FileChooserDialogBox*> (child))
+            box = b;
+    ASSERT_NE (box, nullptr) << "the file browser opens inside the window";
+    EXPECT_EQ (&box->getLookAndFeel(), editor->lookAndFeel.get());
+    EXPECT_TRUE (editor->getLocalBounds().contains (box->getBounds()));
+    editor->chooser.reset();
+}

@@ -183,7 +183,9 @@ TEST (NoticesOverlay, OpensReadOnlyAtTheTopAndClosesOnEscapeOrOutsideClicks)
     EXPECT_TRUE (overlay.textView->getText().startsWith ("GYRELLE AUROLEN"));
     EXPECT_EQ (overlay.textView->getCaretPosition(), 0);
 
-    EXPECT_FALSE (overlay.keyPressed (juce::KeyPress ('a')));
+    // Keys stop at the card: none reaches the editor underneath.
+    EXPECT_TRUE (overlay.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (overlay.isVisible());
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (overlay.isVisible());
     overlay.open(); // reopened before the release runs: the children stay

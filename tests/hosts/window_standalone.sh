@@ -123,6 +123,43 @@ for _ in $(seq 40); do grep -q 'val="1.2500"' "$HOME/.config/Orvane/Aurolen.sett
 grep -q 'val="1.2500"' "$HOME/.config/Orvane/Aurolen.settings" || fail "the new scale was not written"
 echo "settings menu: window 125 %, editor $(value editor), stored 1.2500"
 
+# The cards keep the keyboard while they are open: real key presses under Xvfb, no window
+# manager. A preset step is the undo step that must survive Ctrl+Z pressed under each card.
+IFS=, read -r ex ey <<<"$(value screen)"
+at() { echo $((ex + $1 * 5 / 4)) $((ey + $2 * 5 / 4)); } # canvas point at 125 %
+wait_for() { for _ in $(seq 80); do [ "$(value "$1")" = "$2" ] && return 0; sleep 0.05; done; return 1; }
+orbit_now=$(value orbit)
+xdotool mousemove $(at 570 20) click 1
+for _ in $(seq 40); do [ "$(value orbit)" != "$orbit_now" ] && break; sleep 0.05; done
+stepped=$(value orbit)
+[ "$stepped" != "$orbit_now" ] || fail "Next preset did not change the preset (orbit $orbit_now)"
+
+card_keeps_keys() {
+    wait_for card "$1" || fail "the $1 card did not open (card=$(value card))"
+    wait_for keyboard card || fail "the $1 card did not get the keyboard focus ($(tr '\n' ' ' <"$probe"))"
+    xdotool key ctrl+z
+    sleep 0.5
+    [ "$(value orbit)" = "$stepped" ] || fail "Ctrl+Z reached the editor under the $1 card"
+    xdotool key Escape
+    wait_for card none || fail "Escape did not close the $1 card"
+    echo "$1 card: kept the keyboard, Escape closed it"
+}
+
+xdotool mousemove $(at 890 20) click 1 # Settings: Window size, then Third-party notices
+sleep 0.8
+xdotool key Down Down Return
+card_keeps_keys notices
+
+xdotool mousemove $(at 254 20) click 1 # Menu: its last item is Check for updates
+sleep 0.8
+xdotool key Up Return
+card_keeps_keys update
+
+xdotool key ctrl+z
+for _ in $(seq 40); do [ "$(value orbit)" = "$orbit_now" ] && break; sleep 0.05; done
+[ "$(value orbit)" = "$orbit_now" ] || fail "with the cards closed Ctrl+Z did not undo the preset step"
+echo "cards closed: ctrl+z undid the preset step"
+
 # The editor is still alive and drawing after the interaction.
 kill -0 "$app_pid" || fail "the app died"
 shoot "$shots/window-125-after.png"

@@ -177,3 +177,37 @@ TEST (KitLookAndFeel, PaletteColoursAreInstalled)
     EXPECT_EQ (laf.findColour (juce::TooltipWindow::outlineColourId), p.outline);
     EXPECT_EQ (&pyrel::palette(), &p);
 }
+
+TEST (KitLookAndFeel, ProgressBarIsAccentOnSurfaceNotTheFrameworksBlue)
+{
+    pyrel::LookAndFeel laf (fonts());
+    const auto& p = pyrel::palette();
+    double progress = 0.5;
+    juce::ProgressBar bar (progress);
+    bar.setLookAndFeel (&laf);
+    const auto image = kittest::render (200, 12, 1.0f, p.panel, [&] (juce::Graphics& g)
+                                        { laf.drawProgressBar (g, bar, 200, 12, 0.5, {}); });
+    EXPECT_LE (kittest::distance (image.getPixelAt (40, 6), p.accent), 2) << "filled part";
+    EXPECT_LE (kittest::distance (image.getPixelAt (160, 6), p.surface), 2) << "track";
+    bar.setLookAndFeel (nullptr);
+}
+
+TEST (KitLookAndFeel, FileBrowserRowsUseTheKitFaceAndColours)
+{
+    pyrel::LookAndFeel laf (fonts());
+    const auto& p = pyrel::palette();
+    EXPECT_EQ (laf.findColour (juce::DirectoryContentsDisplayComponent::textColourId), p.text);
+    EXPECT_EQ (laf.findColour (juce::ListBox::backgroundColourId), p.surface);
+
+    // A selected row is filled with the kit's highlight, not the framework's.
+    juce::WildcardFileFilter filter ("*", "*", {});
+    juce::TimeSliceThread thread ("unused");
+    juce::DirectoryContentsList contents (&filter, thread);
+    juce::FileListComponent list (contents);
+    list.setLookAndFeel (&laf);
+    const auto image = kittest::render (300, 24, 1.0f, p.surface, [&] (juce::Graphics& g)
+                                        { laf.drawFileBrowserRow (g, 300, 24, {}, "Lead.aurolenpreset", nullptr, "1 KB", "today",
+                                                                  false, true, 0, list); });
+    EXPECT_LE (kittest::distance (image.getPixelAt (290, 2), p.surface.overlaidWith (p.accent.withAlpha (0.3f))), 2);
+    list.setLookAndFeel (nullptr);
+}

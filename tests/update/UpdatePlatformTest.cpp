@@ -62,7 +62,7 @@ TEST (UpdatePlatform, LeavesNoZombieBehindWhenTheDesktopOpensTheInstaller)
     ASSERT_TRUE (folder.createDirectory());
     const auto opened = folder.getChildFile ("opened.txt");
     const auto opener = folder.getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + opened.getFullPathName() + "'\n"));
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + opened.getFullPathName() + "'\n", false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
 
     auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});

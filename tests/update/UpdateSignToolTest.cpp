@@ -61,7 +61,7 @@ TEST (UpdateSignTool, MakesAPrivateKeyOnceAndSignsListsTheCheckerOpens)
     std::memcpy (publicKey.data(), keyBytes.getData(), publicKey.size());
 
     const auto payload = folder.getChildFile ("payload.json");
-    ASSERT_TRUE (payload.replaceWithText (testing::ManifestPayload::text (testing::ManifestPayload::make())));
+    ASSERT_TRUE (payload.replaceWithText (orvane::update::testing::ManifestPayload::text (orvane::update::testing::ManifestPayload::make())));
     const auto signedList = updateSign ({ "sign", key.getFullPathName(), payload.getFullPathName() });
     ASSERT_EQ (signedList.exitCode, 0);
     const auto opened = openManifest (signedList.output, publicKey);
