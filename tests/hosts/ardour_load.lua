@@ -48,7 +48,7 @@ for n in string.gmatch(inputs, "%d+") do
   local auto = proc:to_automatable()
   for p in auto:all_automatable_params():iter() do
     local ac = auto:automation_control(p, false)
-    if not ac:isnil() then controls[ac:name()] = ac end
+    if not ac:isnil() then controls[ac:desc().label] = ac end
   end
   local count = 0
   for _, label in ipairs(names) do if controls[label] then count = count + 1 end end

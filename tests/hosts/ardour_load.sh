@@ -73,8 +73,10 @@ for n in $AUROLEN_INPUTS; do
 done
 [ "$(grep -c "^ACTIVE	[0-9]*	true" "$T/lua.log")" = "$tracks" ] || fail "the plug-in is not active in every track"
 
-# Defaults as the host sees them, normalised.
-while read -r label expected; do
+# Defaults as the host sees them, normalised. Ardour 7's controls for LV2 patch properties show
+# only what the host itself set (they start at 0 and do not follow the plug-in's announcements),
+# so only the VST3's are compared.
+[ "$FORMAT" = VST3 ] && while read -r label expected; do
     awk -F'\t' -v l="$label" -v e="$expected" -v n="$tracks" '$1 == "PARAMETER" && $3 == l { found++; d = $4 - e; if (d < -1e-4 || d > 1e-4) bad = 1 }
         END { exit bad || found != n }' "$T/lua.log" || fail "$label does not start at $expected"
 done <<'TABLE'

@@ -44,7 +44,7 @@ local controls = {}
 local auto = proc:to_automatable()
 for p in auto:all_automatable_params():iter() do
   local ac = auto:automation_control(p, false)
-  if not ac:isnil() then controls[ac:name()] = ac end
+  if not ac:isnil() then controls[ac:desc().label] = ac end
 end
 local function normalised(ac)
   local d = ac:desc()
