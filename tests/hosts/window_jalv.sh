@@ -75,10 +75,10 @@ d=$(difference engaged)
 echo "engaged: largest difference between the outputs $d"
 awk -v d="$d" 'BEGIN { exit !(d > 0.01) }' || fail "the engaged effect gives the same signal on both sides"
 
-# The ENGAGE key sits at (800, 552) to (936, 592) on the 960 x 600 canvas.
+# The ENGAGE key's round switch is centred near (916, 572) on the 960 x 600 canvas.
 [ "$(value bypass)" = 0.0000 ] || fail "BYPASS is $(value bypass) before the click"
 IFS=, read -r sx sy <<<"$(value screen)"
-xdotool mousemove $((sx + 868)) $((sy + 572)) click 1
+xdotool mousemove $((sx + 916)) $((sy + 572)); sleep 0.2; xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
 for _ in $(seq 40); do [ "$(value bypass)" = 1.0000 ] && break; sleep 0.05; done
 [ "$(value bypass)" = 1.0000 ] || fail "clicking ENGAGE left BYPASS at $(value bypass)"
 sleep 0.5
