@@ -1,9 +1,9 @@
 -- Run by ardour7-lua twice, as two processes: "create" makes a session on the "None (Dummy)"
--- backend with a stereo track carrying Gyrelle Aurolen (AUROLEN_FORMAT, VST3 or LV2), loads the
--- preset "Roundtrip" into it, turns two controls through the host, meters the track and saves;
--- "reopen" loads that session, meters the track and saves it again.
--- Environment: AUROLEN_MODE, AUROLEN_SESSION_DIR, AUROLEN_FORMAT. Prints PRESET, SET, PARAMETER,
--- METER, ERROR and DONE lines.
+-- backend with a stereo track carrying Gyrelle Aurolen (AUROLEN_FORMAT, VST3 or LV2), turns
+-- four controls through the host, meters the track and saves; "reopen" loads that session,
+-- meters the track and saves it again.
+-- Environment: AUROLEN_MODE, AUROLEN_SESSION_DIR, AUROLEN_FORMAT. Prints SET, PARAMETER, METER,
+-- ERROR and DONE lines.
 local mode = os.getenv("AUROLEN_MODE")
 local dir = os.getenv("AUROLEN_SESSION_DIR")
 local format = os.getenv("AUROLEN_FORMAT") or "VST3"
@@ -52,16 +52,12 @@ local function normalised(ac)
 end
 
 if mode == "create" then
-  local preset = insert:plugin(0):preset_by_label("Roundtrip")
-  if preset == nil or not insert:load_preset(preset) then emit("ERROR", "the preset did not load") end
-  emit("PRESET", "Roundtrip")
-  sleep(0.5)
-  -- Two changes through the host's own controls, on top of the preset.
-  for label, setting in pairs({ Room = 0.5, Input = 0.25 }) do
-    local ac = controls[label]
+  -- Away from the defaults through the host's own controls (normalised): the source held still.
+  for _, setting in ipairs({ { "Direction", 0.25 }, { "Orbit", 0 }, { "Room", 0.5 }, { "Input", 0.25 } }) do
+    local ac = controls[setting[1]]
     local d = ac:desc()
-    ac:set_value(d.lower + setting * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
-    emit("SET", label, setting)
+    ac:set_value(d.lower + setting[2] * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
+    emit("SET", setting[1], setting[2])
   end
 end
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Plug-in states for the host tests: writes a state set away from the defaults as a VST3 preset
-file or an LV2 preset bundle, and reads the plug-in's state back out of a saved Ardour session.
+"""Plug-in states in saved Ardour sessions, for the host tests.
 
-  plugin_state.py vstpreset CLASS_ID FILE     the state as a .vstpreset for the given class ID
-  plugin_state.py lv2preset URI FOLDER        the state as an LV2 preset bundle labelled "Roundtrip"
-  plugin_state.py session VST3|LV2 FOLDER     the state Ardour saved in a session folder, summarised
+  plugin_state.py session VST3|LV2 FOLDER     the plug-in state Ardour saved in a session folder
+  plugin_state.py extend VST3|LV2 FOLDER      adds what only the plug-in's own window can set (slot
+                                              B active with A stored, a MIDI mapping) to that state
+
+Both print the state summarised.
 
 A summary has one line per fact, sorted: "param ID VALUE", "active SLOT", "other ID VALUE",
 "map CHANNEL CC PARAM", "program N".
@@ -16,38 +17,10 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
-# Away from the defaults: several parameters, slot B active with A stored, one MIDI mapping.
-STATE = """<?xml version="1.0" encoding="UTF-8"?>
-<Aurolen program="3">
-  <PARAM id="direction" value="-60.0"/>
-  <PARAM id="height" value="30.0"/>
-  <PARAM id="orbit" value="0.0"/>
-  <PARAM id="sync" value="1.0"/>
-  <PARAM id="room" value="0.0"/>
-  <PARAM id="focus" value="0.5"/>
-  <PARAM id="mix" value="0.75"/>
-  <PARAM id="input" value="0.0"/>
-  <PARAM id="output" value="-6.0"/>
-  <PARAM id="bypass" value="0.0"/>
-  <MIDI_MAPPINGS>
-    <MAP cc="21" ch="2" param="height"/>
-  </MIDI_MAPPINGS>
-  <COMPARE active="B">
-    <OTHER preset="program:0">
-      <P id="direction" v="0.75"/>
-      <P id="height" v="0.5"/>
-      <P id="orbit" v="0.0"/>
-      <P id="sync" v="1.0"/>
-      <P id="room" v="0.0"/>
-      <P id="focus" v="1.0"/>
-      <P id="mix" v="1.0"/>
-      <P id="input" v="0.5"/>
-      <P id="output" v="0.5"/>
-      <P id="bypass" v="0.0"/>
-    </OTHER>
-  </COMPARE>
-</Aurolen>
-"""
+# What the editor alone sets: slot B active with slot A stored, and one MIDI mapping.
+MAPPING = '<MIDI_MAPPINGS><MAP cc="21" ch="2" param="height"/></MIDI_MAPPINGS>'
+OTHER = {"direction": 0.75, "height": 0.5, "orbit": 0.0, "sync": 1.0, "room": 0.0,
+         "focus": 1.0, "mix": 1.0, "input": 0.5, "output": 0.5, "bypass": 0.0}
 
 MAGIC = 0x21324356  # the framework's binary XML envelope
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
@@ -83,31 +56,6 @@ def from_juce_base64(text):
     return (n & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
 
 
-def vstpreset(class_id, path):
-    # Header, one component-state chunk, and the chunk list (Steinberg's preset file layout).
-    state = envelope(STATE)
-    header = b"VST3" + struct.pack("<i", 1) + class_id.encode("ascii")
-    list_offset = len(header) + 8 + len(state)
-    chunks = b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", len(header) + 8, len(state))
-    pathlib.Path(path).parent.mkdir(parents=True, exist_ok=True)
-    pathlib.Path(path).write_bytes(header + struct.pack("<q", list_offset) + state + chunks)
-
-
-def lv2preset(uri, folder):
-    folder = pathlib.Path(folder)
-    folder.mkdir(parents=True, exist_ok=True)
-    prefixes = ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n")
-    (folder / "manifest.ttl").write_text(
-        prefixes + "<roundtrip.ttl> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n"
-        "\trdfs:seeAlso <roundtrip.ttl> .\n" % uri)
-    (folder / "roundtrip.ttl").write_text(
-        prefixes + "<roundtrip.ttl> a pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\trdfs:label \"Roundtrip\" ;\n"
-        "\tstate:state [\n\t\t<%s:StateString> \"%s\"\n\t] .\n" % (uri, uri, juce_base64(envelope(STATE))))
-
-
 def summary(text):
     root = ET.fromstring(text)
     lines = ["program %s" % root.get("program")]
@@ -123,34 +71,85 @@ def summary(text):
     return "\n".join(sorted(lines))
 
 
-def session_state(fmt, folder):
-    folder = pathlib.Path(folder)
-    if fmt == "VST3":
-        chunks = []
-        for session in folder.glob("*.ardour"):
-            chunks += [c.text for c in ET.parse(session).iter("chunk") if c.text]
-        if len(chunks) != 1:
-            raise SystemExit("expected one VST3 chunk in the session, found %d" % len(chunks))
-        return unwrap(base64.b64decode(chunks[0]))
+def ardour_file(folder):
+    sessions = list(pathlib.Path(folder).glob("*.ardour"))
+    if len(sessions) != 1:
+        raise SystemExit("expected one .ardour file in the session, found %d" % len(sessions))
+    return sessions[0]
+
+
+def vst3_chunk(folder):
+    tree = ET.parse(ardour_file(folder))
+    chunks = [c for c in tree.iter("chunk") if c.text]
+    if len(chunks) != 1:
+        raise SystemExit("expected one VST3 chunk in the session, found %d" % len(chunks))
+    return tree, chunks[0]
+
+
+def lv2_state_file(folder):
     # Ardour writes each LV2 save into a new numbered folder; the newest one holds the state.
-    states = sorted(folder.glob("plugins/*/state*/state.ttl"), key=lambda p: p.stat().st_mtime)
+    states = sorted(pathlib.Path(folder).glob("plugins/*/state*/state.ttl"), key=lambda p: p.stat().st_mtime)
     if not states:
         raise SystemExit("no LV2 state in the session")
-    found = re.search(r'StateString>\s+"([^"]+)"', states[-1].read_text())
+    return states[-1]
+
+
+LV2_STATE = re.compile(r'(StateString>\s+")([^"]+)(")')
+
+
+def session_state(fmt, folder):
+    if fmt == "VST3":
+        return unwrap(base64.b64decode(vst3_chunk(folder)[1].text))
+    found = LV2_STATE.search(lv2_state_file(folder).read_text())
     if not found:
         raise SystemExit("the LV2 state holds no plug-in state")
-    return unwrap(from_juce_base64(found.group(1)))
+    return unwrap(from_juce_base64(found.group(2)))
+
+
+def vst3_stream_with(stream, state):
+    # Steinberg's preset stream: header, chunks, chunk list. The component chunk starts with the
+    # plug-in's state; whatever follows it (the framework's private data) is kept.
+    list_offset = struct.unpack_from("<q", stream, 40)[0]
+    count = struct.unpack_from("<i", stream, list_offset + 4)[0]
+    entries = [struct.unpack_from("<4sqq", stream, list_offset + 8 + 20 * i) for i in range(count)]
+    body, table = b"", []
+    for ident, offset, size in entries:
+        data = stream[offset:offset + size]
+        if ident == b"Comp":
+            length = struct.unpack_from("<I", data, 4)[0]
+            data = state + data[8 + length:]
+        table.append((ident, 48 + len(body), len(data)))
+        body += data
+    chunks = b"List" + struct.pack("<i", len(table)) + b"".join(struct.pack("<4sqq", *t) for t in table)
+    return stream[:40] + struct.pack("<q", 48 + len(body)) + body + chunks
+
+
+def extend(fmt, folder):
+    root = ET.fromstring(session_state(fmt, folder))
+    for old in root.findall("MIDI_MAPPINGS") + root.findall("COMPARE"):
+        root.remove(old)
+    root.append(ET.fromstring(MAPPING))
+    compare = ET.SubElement(root, "COMPARE", active="B")
+    other = ET.SubElement(compare, "OTHER", preset="program:0")
+    for pid, value in OTHER.items():
+        ET.SubElement(other, "P", id=pid, v=repr(value))
+    text = ET.tostring(root, encoding="unicode")
+    state = envelope(text)
+    if fmt == "VST3":
+        tree, chunk = vst3_chunk(folder)
+        chunk.text = base64.b64encode(vst3_stream_with(base64.b64decode(chunk.text), state)).decode("ascii")
+        tree.write(ardour_file(folder), encoding="UTF-8", xml_declaration=True)
+    else:
+        path = lv2_state_file(folder)
+        path.write_text(LV2_STATE.sub(lambda m: m.group(1) + juce_base64(state) + m.group(3), path.read_text(), count=1))
+    return text
 
 
 def main(args):
-    if args[0] == "vstpreset":
-        vstpreset(args[1], args[2])
-    elif args[0] == "lv2preset":
-        lv2preset(args[1], args[2])
-    elif args[0] == "session":
+    if len(args) == 3 and args[0] == "session":
         print(summary(session_state(args[1], args[2])))
-    elif args[0] == "expected":
-        print(summary(STATE))
+    elif len(args) == 3 and args[0] == "extend":
+        print(summary(extend(args[1], args[2])))
     else:
         raise SystemExit(__doc__)
 
