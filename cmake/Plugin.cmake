@@ -83,3 +83,10 @@ target_include_directories(AurolenCore INTERFACE
     ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_AurolenNotices/JuceLibraryCode)
 target_compile_definitions(AurolenCore INTERFACE $<TARGET_PROPERTY:Aurolen,COMPILE_DEFINITIONS>)
 target_link_libraries(AurolenCore INTERFACE Aurolen AurolenData AurolenNotices)
+
+# The LV2 scale points in each parameter's own units (JUCE writes them normalised).
+if(TARGET Aurolen_LV2)
+    add_custom_command(TARGET Aurolen_LV2 POST_BUILD
+        COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/lv2-scale-points.sh $<TARGET_FILE_DIR:Aurolen_LV2>/dsp.ttl
+        VERBATIM)
+endif()

@@ -110,21 +110,45 @@ void BNRLProcessor::releaseResources()
 
 bool BNRLProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
+    // Ardour 7 asks a VST3 for a mono input arrangement on a mono track but goes on handing over
+    // the two input channels it counted when it made the plug-in; JUCE's wrapper then processes
+    // silence. With a stereo-only input such hosts feed the mono track into both inputs.
     const auto in = layout.getMainInputChannelSet();
+    const bool monoIn = in == juce::AudioChannelSet::mono() && wrapperType != wrapperType_VST3;
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+           && (monoIn || in == juce::AudioChannelSet::stereo());
 }
 
 void BNRLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    process (buffer, midi, false);
+}
+
+// Hosts that keep their own bypass switch apart from BYPASS (see getBypassParameter) call this:
+// the same click-free, latency-aligned bypass as BYPASS itself.
+void BNRLProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+void BNRLProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass)
+{
     juce::ScopedNoDenormals noDenormals;
     midiLearn.processMidi (midi);
+
+    // A host that processes before preparing gets silence rather than unprocessed input.
+    if (! engine.isReady())
+    {
+        buffer.clear();
+        return;
+    }
 
     const int inputs = getTotalNumInputChannels();
     for (int ch = inputs; ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 
     auto settings = readSettings();
+    settings.bypass = settings.bypass || hostBypass;
     if (auto* head = getPlayHead())
         applyPlayHead (head->getPosition(), settings);
 
@@ -166,6 +190,11 @@ void BNRLProcessor::applyPlayHead (const juce::Optional<juce::AudioPlayHead::Pos
 
 juce::AudioProcessorParameter* BNRLProcessor::getBypassParameter() const
 {
+    // JUCE's LV2 wrapper writes the host's enable port into this parameter on every block, which
+    // would undo every other change of BYPASS (the key, MIDI, undo, A/B). Without one it calls
+    // processBlockBypassed while the host disables the plug-in, so both switches bypass.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
     return parameters.getParameter ("bypass");
 }
 
@@ -188,6 +217,7 @@ void BNRLProcessor::setCurrentProgram (int index)
     currentProgram = index;
     userPresetName.clear();
     BNRLPresets::apply (BNRLPresets::all()[(size_t) index], parameters);
+    announceValues();
 }
 
 void BNRLProcessor::resetToDefaults()
@@ -286,6 +316,15 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     readCompare (compare);
     history.clear();
     otherStacks = {};
+    announceValues();
+}
+
+// Tells the host every parameter's value, changed or not: a host that keeps its own view of the
+// values (and may save or send it back) then shows what a restore or a program really set.
+void BNRLProcessor::announceValues()
+{
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data, int size)

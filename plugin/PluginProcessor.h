@@ -28,7 +28,9 @@ public:
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.25; }
     bool acceptsMidi() const override { return true; }
@@ -84,6 +86,8 @@ public:
     MidiLearnManager midiLearn;
 
 private:
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass);
+    void announceValues();
     void repairParameterValues (juce::ValueTree& state) const;
     static std::unique_ptr<juce::XmlElement> xmlFromState (const void* data, int size);
 

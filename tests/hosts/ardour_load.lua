@@ -1,14 +1,19 @@
--- Run by ardour7-lua: a session on the "None (Dummy)" backend with one audio track that carries
--- the Gyrelle Aurolen VST3. Sets parameters (normalised) and reads the track's meters.
--- Environment: AUROLEN_SESSION_DIR (required), AUROLEN_INPUTS (track inputs, 2),
+-- Run by ardour7-lua: a session on the "None (Dummy)" backend with one audio track per entry of
+-- AUROLEN_INPUTS, each carrying Gyrelle Aurolen in the format AUROLEN_FORMAT. Sets parameters
+-- (normalised) on every track and reads the tracks' meters.
+-- Environment: AUROLEN_SESSION_DIR (required), AUROLEN_FORMAT ("VST3" or "LV2", VST3),
+-- AUROLEN_INPUTS (the tracks' input counts, "2"; "1 2" makes a mono and a stereo track),
 -- AUROLEN_SIGNAL (dummy capture signal, "Sine Wave"), AUROLEN_PARAMS (stages separated by "|",
 -- each "Label=value;Label=value"; the meters are read after each stage), AUROLEN_SETTLE (seconds
--- before metering, 1). Prints PLUGIN, PARAMETER, SET, METER and DONE lines.
+-- before metering, 1). Prints PLUGIN, IO, PARAMETER, SET, METER, ACTIVE and DONE lines, each
+-- naming its track by its input count.
 local dir = os.getenv("AUROLEN_SESSION_DIR")
-local inputs = tonumber(os.getenv("AUROLEN_INPUTS") or "2")
+local format = os.getenv("AUROLEN_FORMAT") or "VST3"
+local inputs = os.getenv("AUROLEN_INPUTS") or "2"
 local signal = os.getenv("AUROLEN_SIGNAL") or "Sine Wave"
 local params = os.getenv("AUROLEN_PARAMS") or ""
 local settle = tonumber(os.getenv("AUROLEN_SETTLE") or "1")
+local names = { "Direction", "Height", "Orbit", "Sync", "Room", "Focus", "Mix", "Input", "Output", "Bypass" }
 
 -- One tab-separated line per fact, so the calling script can parse it.
 local function emit(...)
@@ -22,53 +27,79 @@ if not backend then emit("ERROR the dummy backend is missing") quit() end
 backend:set_device_name(signal)
 if not create_session(dir, "aurolen", 48000) then emit("ERROR no session") quit() end
 
-local tracks = Session:new_audio_track(inputs, 2, nil, 1, "Aurolen", ARDOUR.PresentationInfo.max_order,
-                                       ARDOUR.TrackMode.Normal, true)
-local track = tracks:front()
-local proc = ARDOUR.LuaAPI.new_plugin(Session, "Gyrelle Aurolen", ARDOUR.PluginType.VST3, "")
-if proc:isnil() then emit("ERROR the VST3 was not found") close_session() quit() end
-if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then emit("ERROR the VST3 was not added") close_session() quit() end
+local kind = format == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local id = format == "LV2" and "https://orvane.audio/plugins/aurolen" or "Gyrelle Aurolen"
 
-local function value(i)
-  local ok
-  local v = ARDOUR.LuaAPI.get_processor_param(proc, i, ok)
-  return v
+-- Each track: its name (the input count), the track, the plug-in and its controls by label.
+local tracks = {}
+for n in string.gmatch(inputs, "%d+") do
+  local track = Session:new_audio_track(tonumber(n), 2, nil, 1, "In" .. n, ARDOUR.PresentationInfo.max_order,
+                                        ARDOUR.TrackMode.Normal, true):front()
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, id, kind, "")
+  if proc:isnil() then emit("ERROR", "the " .. format .. " was not found") close_session() quit() end
+  if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
+    emit("ERROR", "the " .. format .. " was not added") close_session() quit()
+  end
+  -- Hear the input while stopped.
+  track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+
+  -- The host's controls, found by label: plug-in parameters (VST3) or patch properties (LV2).
+  local controls = {}
+  local auto = proc:to_automatable()
+  for p in auto:all_automatable_params():iter() do
+    local ac = auto:automation_control(p, false)
+    if not ac:isnil() then controls[ac:desc().label] = ac end
+  end
+  local count = 0
+  for _, label in ipairs(names) do if controls[label] then count = count + 1 end end
+  local insert = proc:to_insert()
+  emit("PLUGIN", n, insert:plugin(0):name(), count)
+  emit("IO", n, insert:input_streams():n_audio(), insert:output_streams():n_audio())
+  tracks[#tracks + 1] = { name = n, track = track, proc = proc, controls = controls }
 end
 
-local plugin = proc:to_insert():plugin(0)
-emit("PLUGIN", plugin:name(), plugin:parameter_count())
-local index = {}
-for i = 0, plugin:parameter_count() - 1 do
-  local label = plugin:parameter_label(i)
-  index[label] = i
-  emit("PARAMETER", i, label, value(i))
+-- A control's value normalised over its range, as the host shows it.
+local function normalised(ac)
+  local d = ac:desc()
+  if d.upper == d.lower then return ac:get_value() end
+  return (ac:get_value() - d.lower) / (d.upper - d.lower)
 end
 
--- Hear the input while stopped.
-track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+for _, t in ipairs(tracks) do
+  for i, label in ipairs(names) do
+    local ac = t.controls[label]
+    if ac then emit("PARAMETER", t.name, label, normalised(ac)) end
+  end
+end
 
 local function apply(stage)
   for label, setting in string.gmatch(stage, "([^=;]+)=([^;]+)") do
-    local i = index[label]
-    if i == nil then emit("ERROR", "no parameter " .. label) else
-      ARDOUR.LuaAPI.set_processor_param(proc, i, tonumber(setting))
-      emit("SET", label, setting, value(i))
+    for _, t in ipairs(tracks) do
+      local ac = t.controls[label]
+      if ac == nil then emit("ERROR", "no parameter " .. label) else
+        local d = ac:desc()
+        ac:set_value(d.lower + tonumber(setting) * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
+        emit("SET", t.name, label, setting, normalised(ac))
+      end
     end
   end
 end
 
--- The peak meter averaged over half a second.
+-- Each track's peak meter averaged over half a second.
 local function meter()
   sleep(settle)
-  local sum = { 0, 0 }
   local reads = 10
+  local sums = {}
+  for k = 1, #tracks do sums[k] = { 0, 0 } end
   for r = 1, reads do
-    for ch = 0, 1 do
-      sum[ch + 1] = sum[ch + 1] + track:peak_meter():meter_level(ch, ARDOUR.MeterType.MeterPeak)
+    for k, t in ipairs(tracks) do
+      for ch = 0, 1 do
+        sums[k][ch + 1] = sums[k][ch + 1] + t.track:peak_meter():meter_level(ch, ARDOUR.MeterType.MeterPeak)
+      end
     end
     sleep(0.05)
   end
-  emit("METER", sum[1] / reads, sum[2] / reads)
+  for k, t in ipairs(tracks) do emit("METER", t.name, sums[k][1] / reads, sums[k][2] / reads) end
 end
 
 local stage = 0
@@ -78,6 +109,6 @@ for settings in string.gmatch(params, "[^|]+") do
   meter()
 end
 if stage == 0 then meter() end
-emit("ACTIVE", proc:active())
+for _, t in ipairs(tracks) do emit("ACTIVE", t.name, t.proc:active()) end
 close_session()
 emit("DONE")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # jalv hosts the built LV2 on a JACK dummy server: the plug-in's ports appear, a click track
 # goes in and audio comes out on both sides; then jalv loads the plug-in's "Place / Right Ear"
-# and "Place / Left Ear" presets (through the LV2 state interface) and the louder side follows.
+# and "Place / Left Ear" presets (through the LV2 state interface) and the louder side follows;
+# the host's own enable port bypasses (both sides carry the same dry click) and brings it back.
 # Usage: jalv_run.sh PATH/TO/GyrelleAurolen.lv2
 set -u
 BUNDLE=$1
@@ -93,4 +94,25 @@ for side in "2 1 Place / Right Ear" "1 2 Place / Left Ear"; do
     awk -v a="$pl" -v b="$pq" 'BEGIN { exit !(a > 1.4 * b && a > 0.05) }' \
         || die "after \"$label\" channel $loud is not clearly louder than channel $quiet"
 done
+# difference NAME: the largest difference between the two output channels.
+difference() { sox "$T/$1.wav" -n remix 1,2v-1 stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
+
+# The host disables the plug-in: the output is the dry click, alike on both sides.
+echo "set enabled 0" >&3
+sleep 0.5
+record hostoff 2
+p=$(peak hostoff 1)
+d=$(difference hostoff)
+echo "host enable off: channel 1 peak $p, largest difference between the channels $d"
+awk -v p="$p" -v d="$d" 'BEGIN { exit !(p > 0.05 && d < 0.001) }' \
+    || die "with the host's enable off the output is not the dry input on both sides"
+# And enables it again: the last preset (left ear) is heard again.
+echo "set enabled 1" >&3
+sleep 0.5
+record hoston 2
+pl=$(peak hoston 1)
+pr=$(peak hoston 2)
+echo "host enable on: channel 1 peak $pl, channel 2 peak $pr"
+awk -v a="$pl" -v b="$pr" 'BEGIN { exit !(a > 1.4 * b && a > 0.05) }' \
+    || die "with the host's enable back on the effect did not return"
 echo "jalv_run: jalv ran $URI on a JACK dummy server; audio passed and followed its presets"

@@ -48,6 +48,22 @@ output Output -24 24 0
 bypass Bypass 0 1 0
 TABLE
 
+# Scale points carry the parameter's own values (a choice's index), as its minimum and maximum
+# do, so a host's menu maps each name to its choice. (lv2info lists scale points of ports only;
+# these are parameters, so their Turtle is read.)
+# scale_points ID: "label=value" per scale point, in order.
+scale_points() {
+    awk -v subject="plug:$1" '$1 == subject { on = 1 } on && /rdfs:label/ && seen { sub(/.*rdfs:label "/, ""); sub(/" ;.*/, ""); label = $0 }
+        on && /lv2:scalePoint/ { seen = 1 } on && seen && /rdf:value/ { printf "%s=%s;", label, $2 } on && /\] \.$/ { exit }' "$ttl"
+}
+expected_orbit="Off=0;1/4 bar=1;1/2 bar=2;1 bar=3;2 bars=4;4 bars=5;8 bars=6;"
+[ "$(scale_points orbit)" = "$expected_orbit" ] || fail "orbit's scale points are '$(scale_points orbit)', expected '$expected_orbit'"
+for id in sync bypass; do
+    points=$(scale_points $id)
+    echo "$points" | grep -Eq '^[^=;]+=0;[^=;]+=1;$' || fail "$id's scale points are '$points', expected the values 0 and 1"
+done
+echo "scale points: orbit $(scale_points orbit) sync $(scale_points sync) bypass $(scale_points bypass)"
+
 writable=$(awk '/patch:writable/ { on = 1; next } on && /patch:readable/ { exit } on' "$ttl" | grep -o "plug:[a-z]*" | tr '\n' ' ')
 [ "$writable" = "plug:direction plug:height plug:orbit plug:sync plug:room plug:focus plug:mix plug:input plug:output plug:bypass " ] \
     || fail "writable parameters are '$writable'"

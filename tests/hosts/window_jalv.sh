@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # jalv.gtk3 shows the plug-in's own window under Xvfb. A tone from a JACK client plays through
 # the plug-in while ORBIT turns (the Init preset), so the meters fill and the dot moves; the
-# message thread's CPU use over ten seconds is printed (not asserted).
+# message thread's CPU use over ten seconds is printed (not asserted). Then a click on ENGAGE
+# bypasses: BYPASS turns on and stays on, the output becomes the dry tone, and the knobs are not
+# repainted again while nothing changes.
 #   window_jalv.sh <GyrelleAurolen.lv2 folder> <folder for screenshots>
 set -euo pipefail
 bundle=$1
@@ -52,7 +54,8 @@ jack_simple_client >"$work/tone.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q jack_simple_client:output2 && break; sleep 0.1; done
 jack_connect jack_simple_client:output1 aurolen:audio_in_1
-jack_connect jack_simple_client:output2 aurolen:audio_in_2
+# The same tone on both inputs, so the dry signal is alike on both outputs.
+jack_connect jack_simple_client:output1 aurolen:audio_in_2
 sleep 1
 
 echo "message thread with a moving, loud source: $(cpu_share "/proc/$jalv/task/$jalv/stat" 10)"
@@ -61,4 +64,31 @@ sleep 0.5
 import -window root "$work/root.png"
 convert "$work/root.png" -crop 960x600+0+0 +repage "$shots/window-jalv.png"
 kill -0 "$jalv" || fail "jalv died"
+
+# difference NAME: the largest difference between the plug-in's two outputs over a second.
+difference() {
+    timeout 20 jack_rec -f "$work/$1.wav" -d 1 -b 16 aurolen:audio_out_1 aurolen:audio_out_2 >"$work/rec.log" 2>&1 \
+        || fail "recording the plug-in's output failed"
+    sox "$work/$1.wav" -n remix 1,2v-1 stat 2>&1 | awk '/Maximum amplitude/ {print $3}'
+}
+d=$(difference engaged)
+echo "engaged: largest difference between the outputs $d"
+awk -v d="$d" 'BEGIN { exit !(d > 0.01) }' || fail "the engaged effect gives the same signal on both sides"
+
+# The ENGAGE key's round switch is centred near (916, 572) on the 960 x 600 canvas.
+[ "$(value bypass)" = 0.0000 ] || fail "BYPASS is $(value bypass) before the click"
+IFS=, read -r sx sy <<<"$(value screen)"
+xdotool mousemove $((sx + 916)) $((sy + 572)); sleep 0.2; xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+for _ in $(seq 40); do [ "$(value bypass)" = 1.0000 ] && break; sleep 0.05; done
+[ "$(value bypass)" = 1.0000 ] || fail "clicking ENGAGE left BYPASS at $(value bypass)"
+sleep 0.5
+shown=$(stat -c %y "$probe")
+for round in 1 2; do
+    d=$(difference bypassed$round)
+    echo "after ENGAGE, second $round: BYPASS $(value bypass), largest difference between the outputs $d"
+    awk -v d="$d" 'BEGIN { exit !(d < 0.001) }' || fail "after ENGAGE the output is not the dry tone"
+done
+[ "$(value bypass)" = 1.0000 ] || fail "BYPASS went back to $(value bypass) after the click"
+# The editor repaints its knobs (and rewrites the probe) only when a value changes.
+[ "$(stat -c %y "$probe")" = "$shown" ] || fail "the knobs were repainted while no value changed"
 echo "PASS"

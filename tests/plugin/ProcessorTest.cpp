@@ -67,6 +67,7 @@ TEST (Processor, BusLayouts)
         { Set::mono(), Set::stereo(), true },           { Set::stereo(), Set::stereo(), true },
         { Set::create5point1(), Set::stereo(), false }, { Set::stereo(), Set::mono(), false },
         { Set::mono(), Set::create5point1(), false },   { Set::disabled(), Set::stereo(), false },
+        { Set::createLCR(), Set::stereo(), false },     { Set::stereo(), Set::disabled(), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (p.checkBusesLayoutSupported (layout (c.in, c.out)), c.ok) << c.in.getDescription() << " -> " << c.out.getDescription();
