@@ -28,8 +28,8 @@ foreach(dir ${test_dirs})
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
 
-# Shell-driven tests (real hosts, the renderer, the window) register themselves.
-file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/hosts/*.cmake)
+# Shell-driven tests (real hosts, the renderer, the window, the package) register themselves.
+file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/hosts/*.cmake ${CMAKE_SOURCE_DIR}/tests/package/*.cmake)
 foreach(f ${host_tests})
     include(${f})
 endforeach()
