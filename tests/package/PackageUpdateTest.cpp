@@ -49,6 +49,9 @@ public:
 
     void SetUp() override
     {
+        // The card needs no screen. Without DISPLAY JUCE tries ":0", which may be another test's
+        // Xvfb that vanishes mid-test and takes this process with it.
+        setenv ("DISPLAY", ":32767", 1);
         ASSERT_TRUE (package.existsAsFile()) << package.getFullPathName() << " is missing: run make package";
         ASSERT_TRUE (server.problem().isEmpty()) << server.problem();
         host.setSize (960, 600);

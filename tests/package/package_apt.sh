@@ -38,7 +38,20 @@ installed || fail "dpkg does not list $NAME as installed"
 # Loaded from the system folders.
 bash "$HOSTS/lv2_metadata.sh" /usr/lib/lv2/GyrelleAurolen.lv2 || fail "lilv could not read /usr/lib/lv2/GyrelleAurolen.lv2"
 bash "$HOSTS/jalv_run.sh" /usr/lib/lv2/GyrelleAurolen.lv2 || fail "jalv could not run /usr/lib/lv2/GyrelleAurolen.lv2"
-bash "$HOSTS/ardour_load.sh" /usr/lib/vst3/GyrelleAurolen.vst3 || fail "Ardour could not run /usr/lib/vst3/GyrelleAurolen.vst3"
+# Ardour with a home of its own holding no plug-ins: the only copy it can find is the system one.
+ardour_from_system() {
+    local home=$T/home
+    mkdir -p "$home"
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache LD_LIBRARY_PATH=/usr/lib/ardour7 \
+        timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -f /usr/lib/vst3/GyrelleAurolen.vst3 >"$T/scan.log" 2>&1 \
+        || { cat "$T/scan.log"; return 1; }
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache AUROLEN_SESSION_DIR=$T/session \
+        AUROLEN_PARAMS="Output=0.25" timeout 90 ardour7-lua "$HOSTS/ardour_load.lua" >"$T/ardour.log" 2>&1
+    grep -E "^(PLUGIN|METER|ERROR|DONE)" "$T/ardour.log"
+    grep -q "^PLUGIN	Gyrelle Aurolen	10$" "$T/ardour.log" && grep -q "^DONE" "$T/ardour.log" \
+        && ! grep -q "^ERROR" "$T/ardour.log" && [ ! -e "$home/.vst3" ]
+}
+ardour_from_system || fail "Ardour could not load /usr/lib/vst3/GyrelleAurolen.vst3"
 
 apt remove "$NAME" >"$T/remove.log" 2>&1 || { cat "$T/remove.log"; fail "apt-get remove failed"; }
 installed && fail "$NAME is still installed after apt-get remove"
