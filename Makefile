@@ -9,7 +9,7 @@ PACKAGE_DIR := $(BUILD)/package
 PACKAGE_TARGETS := Aurolen_VST3 Aurolen_LV2 Aurolen_Standalone aurolen-render aurolen-artwork
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup demo test release release-config package update-list test-build fuzz-build install clean
+.PHONY: setup demo test release release-config package update-list update-list-args test-build fuzz-build install clean
 
 setup:
 	@bash scripts/setup.sh
@@ -26,11 +26,13 @@ package: release-config
 
 # The signed update list for the package (see docs/updates.md):
 #   make update-list KEY=~/orvane-update.key URL=https://downloads.orvane.audio/aurolen
-update-list: package
-	@test -n "$(KEY)" -a -n "$(URL)" || { echo "usage: make update-list KEY=secret-key-file URL=download-folder-address"; exit 2; }
+update-list: update-list-args package
 	cmake --build $(RELEASE_DIR) --target update_sign
 	@bash scripts/update-list.sh --deb "$$(ls -t $(PACKAGE_DIR)/gyrelle-aurolen_*.deb | head -1)" --key "$(KEY)" \
 	  --url-base "$(URL)" --signer $(RELEASE_DIR)/tools/update-sign/update_sign --out $(PACKAGE_DIR)/manifest.json
+
+update-list-args:
+	@test -n "$(KEY)" -a -n "$(URL)" || { echo "usage: make update-list KEY=secret-key-file URL=download-folder-address"; exit 2; }
 
 install: release
 	@bash scripts/install-plugins.sh $(RELEASE_DIR)
