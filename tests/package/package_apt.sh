@@ -20,8 +20,9 @@ if installed; then
 fi
 T=$(mktemp -d)
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"; }
-# However the test ends, the system is left without the package.
-trap 'installed && apt remove "$NAME" >/dev/null 2>&1; rm -rf "$T"' EXIT
+# However the test ends, even half way through an installation, the system is left without it.
+known() { dpkg-query -W "$NAME" >/dev/null 2>&1; }
+trap 'known && dpkg --purge --force-remove-reinstreq "$NAME" >/dev/null 2>&1; rm -rf "$T"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
