@@ -34,8 +34,8 @@ if(TARGET update_sign AND TARGET aurolen_update_tests)
     target_compile_definitions(aurolen_update_tests PRIVATE AUROLEN_UPDATE_SIGN="$<TARGET_FILE:update_sign>")
 endif()
 
-# Shell-driven tests (real hosts, the renderer, the window) register themselves.
-file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/hosts/*.cmake)
+# Shell-driven tests (real hosts, the renderer, the window, the package) register themselves.
+file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/hosts/*.cmake ${CMAKE_SOURCE_DIR}/tests/package/*.cmake)
 foreach(f ${host_tests})
     include(${f})
 endforeach()

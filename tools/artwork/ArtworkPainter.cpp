@@ -153,3 +153,60 @@ juce::Image ArtworkPainter::wordmark (const juce::Typeface::Ptr& bold, int heigh
     g.fillPath (outline, juce::AffineTransform::translation (-ink.getX(), -ink.getY()).scaled (scale).translated (1.0f, 0.0f));
     return image;
 }
+
+void ArtworkPainter::drawHead (juce::Graphics& g, juce::Point<float> c, float r)
+{
+    // The listener seen from above, facing up: head, nose and ears, as in the position view.
+    g.setGradientFill ({ juce::Colour (0xFF2A2140), c.x, c.y - r, juce::Colour (0xFF120D1E), c.x, c.y + r, false });
+    g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+
+    const float u = r / 15.0f;
+    g.setColour (accent.interpolatedWith (juce::Colours::white, 0.45f).withAlpha (0.9f));
+    g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 2.2f * u);
+    juce::Path nose;
+    nose.addTriangle (c.x - 4.5f * u, c.y - 14.4f * u, c.x + 4.5f * u, c.y - 14.4f * u, c.x, c.y - 21.0f * u);
+    g.fillPath (nose);
+    g.fillRoundedRectangle (c.x - 18.0f * u, c.y - 4.8f * u, 3.6f * u, 9.6f * u, 1.65f * u);
+    g.fillRoundedRectangle (c.x + 14.4f * u, c.y - 4.8f * u, 3.6f * u, 9.6f * u, 1.65f * u);
+}
+
+void ArtworkPainter::drawSource (juce::Graphics& g, juce::Point<float> at, float r)
+{
+    juce::ColourGradient glow (accent.withAlpha (0.7f), at.x, at.y, accent.withAlpha (0.0f), at.x + r, at.y, true);
+    glow.addColour (0.35, accent.withAlpha (0.4f));
+    g.setGradientFill (glow);
+    g.fillEllipse (at.x - r, at.y - r, 2.0f * r, 2.0f * r);
+
+    const float core = r * 0.42f;
+    g.setGradientFill ({ juce::Colours::white, at.x, at.y, accent.interpolatedWith (juce::Colours::white, 0.35f),
+                         at.x + core, at.y, true });
+    g.fillEllipse (at.x - core, at.y - core, 2.0f * core, 2.0f * core);
+}
+
+juce::Image ArtworkPainter::icon (int sizePixels)
+{
+    // Drawn on a 256-point square round the same 86-point ring the editor shows.
+    constexpr float side = 256.0f;
+    const juce::Point<float> centre (side / 2.0f, side / 2.0f);
+    juce::Image image (juce::Image::ARGB, sizePixels, sizePixels, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) sizePixels / side));
+
+    juce::Path tile;
+    tile.addRoundedRectangle (4.0f, 4.0f, side - 8.0f, side - 8.0f, 52.0f);
+    g.setGradientFill ({ juce::Colour (0xFF1A1530), 0.0f, 0.0f, deep, 0.0f, side, false });
+    g.fillPath (tile);
+    g.reduceClipRegion (tile);
+
+    juce::ColourGradient haze (accent.withAlpha (0.28f), centre.x, centre.y, accent.withAlpha (0.0f),
+                               centre.x + side * 0.7f, centre.y, true);
+    g.setGradientFill (haze);
+    g.fillPath (tile);
+
+    drawRingLight (g, centre, 1.3f);
+    drawHead (g, centre, 30.0f);
+    // Front right, where a listener first hears it move.
+    const float a = juce::degreesToRadians (40.0f);
+    drawSource (g, { centre.x + ringRadius * std::sin (a), centre.y - ringRadius * std::cos (a) }, 34.0f);
+    return image;
+}

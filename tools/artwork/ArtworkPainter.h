@@ -14,6 +14,9 @@ public:
     static juce::Image ring (float pixelScale);
     // The maker's name in white on transparent, heightPixels high.
     static juce::Image wordmark (const juce::Typeface::Ptr& bold, int heightPixels);
+    // The application icon, sizePixels square: the lit ring round the listener's head on the
+    // scene's night, with the source as a bright dot on the ring.
+    static juce::Image icon (int sizePixels);
 
 private:
     static void drawBackdrop (juce::Graphics& g);
@@ -21,4 +24,6 @@ private:
     static void drawStars (juce::Graphics& g);
     static void drawKnobWells (juce::Graphics& g);
     static void drawRingLight (juce::Graphics& g, juce::Point<float> centre, float strength);
+    static void drawHead (juce::Graphics& g, juce::Point<float> centre, float radius);
+    static void drawSource (juce::Graphics& g, juce::Point<float> at, float radius);
 };

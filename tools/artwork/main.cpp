@@ -1,6 +1,7 @@
 // Writes the editor's artwork: scene and ring pictures at 1x and 2x, the white wordmark, and
-// the logo's glyph outlines as a source file.
+// the logo's glyph outlines as a source file; or the application icon in the sizes desktops use.
 //   aurolen-artwork <resources folder> <generated header>
+//   aurolen-artwork --icons <folder>      writes <folder>/<N>x<N>.png
 #include "ArtworkPainter.h"
 #include "GlyphOutlines.h"
 #include <juce_events/juce_events.h>
@@ -44,16 +45,30 @@ juce::String header (const juce::String& svg)
     text << "    ;\n} // namespace motion\n";
     return text;
 }
+
+int writeIcons (const juce::File& folder)
+{
+    juce::PNGImageFormat png;
+    bool ok = folder.createDirectory().wasOk();
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256, 512 })
+        ok = ok && write (ArtworkPainter::icon (size), folder.getChildFile (juce::String (size) + "x" + juce::String (size) + ".png"), png);
+    if (! ok)
+        std::cerr << "could not write the icons to " << folder.getFullPathName() << "\n";
+    return ok ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: aurolen-artwork <resources folder> <generated header>\n";
+        std::cerr << "usage: aurolen-artwork <resources folder> <generated header>\n"
+                     "       aurolen-artwork --icons <folder>\n";
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::String (argv[1]) == "--icons")
+        return writeIcons (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
     const juce::File resources (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const juce::File glyphHeader (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
 
