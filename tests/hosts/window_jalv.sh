@@ -3,7 +3,7 @@
 # the plug-in while ORBIT turns (the Init preset), so the meters fill and the dot moves; the
 # message thread's CPU use over ten seconds is printed (not asserted). Then a click on ENGAGE
 # bypasses: BYPASS turns on and stays on, the output becomes the dry tone, and the knobs are not
-# repainted again while nothing changes.
+# repainted again while nothing changes; Ctrl+Z undoes it and the effect stays back.
 #   window_jalv.sh <GyrelleAurolen.lv2 folder> <folder for screenshots>
 set -euo pipefail
 bundle=$1
@@ -91,4 +91,13 @@ done
 [ "$(value bypass)" = 1.0000 ] || fail "BYPASS went back to $(value bypass) after the click"
 # The editor repaints its knobs (and rewrites the probe) only when a value changes.
 [ "$(stat -c %y "$probe")" = "$shown" ] || fail "the knobs were repainted while no value changed"
+
+# Undo (Ctrl+Z in the editor) turns BYPASS off again, and it stays off: the effect is back.
+xdotool key ctrl+z
+for _ in $(seq 40); do [ "$(value bypass)" = 0.0000 ] && break; sleep 0.05; done
+sleep 1
+d=$(difference undone)
+echo "after undo: BYPASS $(value bypass), largest difference between the outputs $d"
+[ "$(value bypass)" = 0.0000 ] || fail "undo left BYPASS at $(value bypass)"
+awk -v d="$d" 'BEGIN { exit !(d > 0.01) }' || fail "after undo the output is still the dry tone"
 echo "PASS"
