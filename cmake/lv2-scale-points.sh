@@ -2,7 +2,8 @@
 # JUCE writes an LV2 parameter's scale points as normalised values (0 .. 1) while its minimum and
 # maximum are in the parameter's own units, so a host's menu would map ORBIT's names to the wrong
 # values. Rewrites each scale point in its parameter's units. The parameters with scale points
-# are choices and switches, which step through whole numbers.
+# are choices and switches, which step through whole numbers. Runs right after JUCE's helper has
+# written the file (a second run would scale the values again).
 # Usage: lv2-scale-points.sh PATH/TO/dsp.ttl
 set -eu
 ttl=$1

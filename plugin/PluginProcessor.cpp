@@ -110,13 +110,20 @@ void BNRLProcessor::releaseResources()
 
 bool BNRLProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
-    // Ardour 7 asks a VST3 for a mono input arrangement on a mono track but goes on handing over
-    // the two input channels it counted when it made the plug-in; JUCE's wrapper then processes
-    // silence. With a stereo-only input such hosts feed the mono track into both inputs.
     const auto in = layout.getMainInputChannelSet();
-    const bool monoIn = in == juce::AudioChannelSet::mono() && wrapperType != wrapperType_VST3;
+    static const bool monoVst3Lost = losesMonoVst3Input (juce::PluginHostType::getHostPath());
+    const bool monoIn = in == juce::AudioChannelSet::mono() && ! (wrapperType == wrapperType_VST3 && monoVst3Lost);
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
            && (monoIn || in == juce::AudioChannelSet::stereo());
+}
+
+// Ardour (7.3 at least, its programs all live in an "ardour" folder) asks a VST3 on a mono track
+// for a mono input arrangement yet goes on handing over the two input channels it counted when it
+// made the plug-in; JUCE's wrapper then processes silence. Kept stereo, the input gets the mono
+// track on both channels.
+bool BNRLProcessor::losesMonoVst3Input (const juce::String& hostPath)
+{
+    return hostPath.containsIgnoreCase ("ardour");
 }
 
 void BNRLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -27,6 +27,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    // Whether the host at this path drops a VST3's mono input (its VST3 input then stays stereo).
+    static bool losesMonoVst3Input (const juce::String& hostPath);
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;

@@ -1,41 +1,32 @@
 -- Run by ardour7-lua: a session on the "None (Dummy)" backend with one audio track per entry of
 -- AUROLEN_INPUTS, each carrying Gyrelle Aurolen in the format AUROLEN_FORMAT. Sets parameters
 -- (normalised) on every track and reads the tracks' meters.
--- Environment: AUROLEN_SESSION_DIR (required), AUROLEN_FORMAT ("VST3" or "LV2", VST3),
--- AUROLEN_INPUTS (the tracks' input counts, "2"; "1 2" makes a mono and a stereo track),
--- AUROLEN_SIGNAL (dummy capture signal, "Sine Wave"), AUROLEN_PARAMS (stages separated by "|",
--- each "Label=value;Label=value"; the meters are read after each stage), AUROLEN_SETTLE (seconds
--- before metering, 1). Prints PLUGIN, IO, PARAMETER, SET, METER, ACTIVE and DONE lines, each
--- naming its track by its input count.
+-- Environment: AUROLEN_SESSION_DIR (required), AUROLEN_LUA_DIR (this folder), AUROLEN_FORMAT
+-- ("VST3" or "LV2", VST3), AUROLEN_INPUTS (the tracks' input counts, "2"; "1 2" makes a mono and
+-- a stereo track), AUROLEN_SIGNAL (dummy capture signal, "Sine Wave"), AUROLEN_PARAMS (stages
+-- separated by "|", each "Label=value;Label=value"; the meters are read after each stage),
+-- AUROLEN_SETTLE (seconds before metering, 1). Prints PLUGIN, IO, PARAMETER, SET, METER, ACTIVE
+-- and DONE lines, each naming its track by its input count.
+local common = dofile(os.getenv("AUROLEN_LUA_DIR") .. "/ardour_common.lua")
+local emit = common.emit
 local dir = os.getenv("AUROLEN_SESSION_DIR")
 local format = os.getenv("AUROLEN_FORMAT") or "VST3"
 local inputs = os.getenv("AUROLEN_INPUTS") or "2"
 local signal = os.getenv("AUROLEN_SIGNAL") or "Sine Wave"
 local params = os.getenv("AUROLEN_PARAMS") or ""
 local settle = tonumber(os.getenv("AUROLEN_SETTLE") or "1")
-local names = { "Direction", "Height", "Orbit", "Sync", "Room", "Focus", "Mix", "Input", "Output", "Bypass" }
-
--- One tab-separated line per fact, so the calling script can parse it.
-local function emit(...)
-  local parts = {}
-  for i, v in ipairs({...}) do parts[i] = tostring(v) end
-  print(table.concat(parts, "\t"))
-end
 
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
-if not backend then emit("ERROR the dummy backend is missing") quit() end
+if not backend then emit("ERROR", "the dummy backend is missing") quit() end
 backend:set_device_name(signal)
-if not create_session(dir, "aurolen", 48000) then emit("ERROR no session") quit() end
-
-local kind = format == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
-local id = format == "LV2" and "https://orvane.audio/plugins/aurolen" or "Gyrelle Aurolen"
+if not create_session(dir, "aurolen", 48000) then emit("ERROR", "no session") quit() end
 
 -- Each track: its name (the input count), the track, the plug-in and its controls by label.
 local tracks = {}
 for n in string.gmatch(inputs, "%d+") do
   local track = Session:new_audio_track(tonumber(n), 2, nil, 1, "In" .. n, ARDOUR.PresentationInfo.max_order,
                                         ARDOUR.TrackMode.Normal, true):front()
-  local proc = ARDOUR.LuaAPI.new_plugin(Session, id, kind, "")
+  local proc = common.new_plugin(format)
   if proc:isnil() then emit("ERROR", "the " .. format .. " was not found") close_session() quit() end
   if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
     emit("ERROR", "the " .. format .. " was not added") close_session() quit()
@@ -43,32 +34,19 @@ for n in string.gmatch(inputs, "%d+") do
   -- Hear the input while stopped.
   track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
 
-  -- The host's controls, found by label: plug-in parameters (VST3) or patch properties (LV2).
-  local controls = {}
-  local auto = proc:to_automatable()
-  for p in auto:all_automatable_params():iter() do
-    local ac = auto:automation_control(p, false)
-    if not ac:isnil() then controls[ac:desc().label] = ac end
-  end
+  local controls = common.controls(proc)
   local count = 0
-  for _, label in ipairs(names) do if controls[label] then count = count + 1 end end
+  for _, label in ipairs(common.names) do if controls[label] then count = count + 1 end end
   local insert = proc:to_insert()
   emit("PLUGIN", n, insert:plugin(0):name(), count)
   emit("IO", n, insert:input_streams():n_audio(), insert:output_streams():n_audio())
   tracks[#tracks + 1] = { name = n, track = track, proc = proc, controls = controls }
 end
 
--- A control's value normalised over its range, as the host shows it.
-local function normalised(ac)
-  local d = ac:desc()
-  if d.upper == d.lower then return ac:get_value() end
-  return (ac:get_value() - d.lower) / (d.upper - d.lower)
-end
-
 for _, t in ipairs(tracks) do
-  for i, label in ipairs(names) do
+  for _, label in ipairs(common.names) do
     local ac = t.controls[label]
-    if ac then emit("PARAMETER", t.name, label, normalised(ac)) end
+    if ac then emit("PARAMETER", t.name, label, common.normalised(ac)) end
   end
 end
 
@@ -77,9 +55,8 @@ local function apply(stage)
     for _, t in ipairs(tracks) do
       local ac = t.controls[label]
       if ac == nil then emit("ERROR", "no parameter " .. label) else
-        local d = ac:desc()
-        ac:set_value(d.lower + tonumber(setting) * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
-        emit("SET", t.name, label, setting, normalised(ac))
+        common.set_normalised(ac, tonumber(setting))
+        emit("SET", t.name, label, setting, common.normalised(ac))
       end
     end
   end

@@ -36,33 +36,12 @@ trap 'rm -rf "$T"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# A private home: Ardour finds the plug-in in ~/.vst3 or ~/.lv2 and keeps its scan cache and
-# config there.
-export HOME=$T/home XDG_CONFIG_HOME=$T/home/.config XDG_CACHE_HOME=$T/home/.cache
-case $FORMAT in
-VST3)
-    mkdir -p "$HOME/.vst3"
-    cp -r "$BUNDLE" "$HOME/.vst3/"
-    BUNDLE_COPY=$HOME/.vst3/$(basename "$BUNDLE")
-    # Ardour takes a scan made in the same second as the plug-in file for an outdated one.
-    find "$BUNDLE_COPY" -exec touch -h -d "2 minutes ago" {} +
-    LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -f "$BUNDLE_COPY" >"$T/scan.log" 2>&1 \
-        || { cat "$T/scan.log"; fail "ardour-vst3-scanner could not scan the VST3"; exit 1; }
-    ;;
-LV2)
-    mkdir -p "$HOME/.lv2"
-    cp -r "$BUNDLE" "$HOME/.lv2/"
-    export LV2_PATH=$HOME/.lv2:/usr/lib/lv2
-    ;;
-*)
-    echo "FAIL: unknown format $FORMAT"
-    exit 1
-    ;;
-esac
+. "$(dirname "$0")/ardour_home.sh"
+ardour_home "$FORMAT" "$BUNDLE" "$T/home" || exit 1
 
 params=$(IFS='|'; echo "${stages[*]}")
 AUROLEN_SESSION_DIR=$T/session AUROLEN_PARAMS=$params AUROLEN_FORMAT=$FORMAT \
-    timeout 90 ardour7-lua "$(dirname "$0")/ardour_load.lua" >"$T/lua.log" 2>&1
+    AUROLEN_LUA_DIR=$(cd "$(dirname "$0")" && pwd) timeout 90 ardour7-lua "$(dirname "$0")/ardour_load.lua" >"$T/lua.log" 2>&1
 grep -E "^(PLUGIN|IO|PARAMETER|SET|METER|ACTIVE|ERROR|DONE)" "$T/lua.log"
 grep -q "^DONE" "$T/lua.log" || { tail -20 "$T/lua.log"; fail "the Ardour session did not finish"; }
 grep -q "^ERROR" "$T/lua.log" && fail "$(grep "^ERROR" "$T/lua.log")"

@@ -2,18 +2,13 @@
 -- backend with a stereo track carrying Gyrelle Aurolen (AUROLEN_FORMAT, VST3 or LV2), turns
 -- four controls through the host, meters the track and saves; "reopen" loads that session,
 -- meters the track and saves it again.
--- Environment: AUROLEN_MODE, AUROLEN_SESSION_DIR, AUROLEN_FORMAT. Prints SET, PARAMETER, METER,
--- ERROR and DONE lines.
+-- Environment: AUROLEN_MODE, AUROLEN_SESSION_DIR, AUROLEN_LUA_DIR (this folder), AUROLEN_FORMAT.
+-- Prints SET, PARAMETER, METER, ERROR and DONE lines.
+local common = dofile(os.getenv("AUROLEN_LUA_DIR") .. "/ardour_common.lua")
+local emit = common.emit
 local mode = os.getenv("AUROLEN_MODE")
 local dir = os.getenv("AUROLEN_SESSION_DIR")
 local format = os.getenv("AUROLEN_FORMAT") or "VST3"
-local names = { "Direction", "Height", "Orbit", "Sync", "Room", "Focus", "Mix", "Input", "Output", "Bypass" }
-
-local function emit(...)
-  local parts = {}
-  for i, v in ipairs({...}) do parts[i] = tostring(v) end
-  print(table.concat(parts, "\t"))
-end
 
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 if not backend then emit("ERROR", "the dummy backend is missing") quit() end
@@ -24,9 +19,7 @@ if mode == "create" then
   if not create_session(dir, "roundtrip", 48000) then emit("ERROR", "no session") quit() end
   track = Session:new_audio_track(2, 2, nil, 1, "Roundtrip", ARDOUR.PresentationInfo.max_order,
                                   ARDOUR.TrackMode.Normal, true):front()
-  local kind = format == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
-  local id = format == "LV2" and "https://orvane.audio/plugins/aurolen" or "Gyrelle Aurolen"
-  proc = ARDOUR.LuaAPI.new_plugin(Session, id, kind, "")
+  proc = common.new_plugin(format)
   if proc:isnil() then emit("ERROR", "the " .. format .. " was not found") close_session() quit() end
   if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
     emit("ERROR", "the " .. format .. " was not added") close_session() quit()
@@ -39,32 +32,20 @@ else
   if proc:isnil() then emit("ERROR", "the reopened track has no plug-in") close_session() quit() end
 end
 
-local insert = proc:to_insert()
-local controls = {}
-local auto = proc:to_automatable()
-for p in auto:all_automatable_params():iter() do
-  local ac = auto:automation_control(p, false)
-  if not ac:isnil() then controls[ac:desc().label] = ac end
-end
-local function normalised(ac)
-  local d = ac:desc()
-  return (ac:get_value() - d.lower) / (d.upper - d.lower)
-end
-
+local controls = common.controls(proc)
 if mode == "create" then
   -- Away from the defaults through the host's own controls (normalised): the source held still.
   for _, setting in ipairs({ { "Direction", 0.25 }, { "Orbit", 0 }, { "Room", 0.5 }, { "Input", 0.25 } }) do
-    local ac = controls[setting[1]]
-    local d = ac:desc()
-    ac:set_value(d.lower + setting[2] * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
+    common.set_normalised(controls[setting[1]], setting[2])
     emit("SET", setting[1], setting[2])
   end
 end
 
-for _, label in ipairs(names) do
-  if controls[label] then emit("PARAMETER", label, normalised(controls[label])) end
+for _, label in ipairs(common.names) do
+  if controls[label] then emit("PARAMETER", label, common.normalised(controls[label])) end
 end
 
+-- The track's peak meter averaged over a second.
 sleep(2)
 local sum = { 0, 0 }
 local reads = 20

@@ -14,31 +14,12 @@ trap 'rm -rf "$T"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-export HOME=$T/home XDG_CONFIG_HOME=$T/home/.config XDG_CACHE_HOME=$T/home/.cache
-case $FORMAT in
-VST3)
-    mkdir -p "$HOME/.vst3"
-    cp -r "$BUNDLE" "$HOME/.vst3/"
-    copy=$HOME/.vst3/$(basename "$BUNDLE")
-    # Ardour takes a scan made in the same second as the plug-in file for an outdated one.
-    find "$copy" -exec touch -h -d "2 minutes ago" {} +
-    LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -f "$copy" >"$T/scan.log" 2>&1 \
-        || { cat "$T/scan.log"; echo "FAIL: ardour-vst3-scanner could not scan the VST3"; exit 1; }
-    ;;
-LV2)
-    mkdir -p "$HOME/.lv2"
-    cp -r "$BUNDLE" "$HOME/.lv2/"
-    export LV2_PATH=$HOME/.lv2:/usr/lib/lv2
-    ;;
-*)
-    echo "FAIL: unknown format $FORMAT"
-    exit 1
-    ;;
-esac
+. "$HERE/ardour_home.sh"
+ardour_home "$FORMAT" "$BUNDLE" "$T/home" || exit 1
 
 # run MODE: one ardour7-lua process, its lines in $T/MODE.log.
 run() {
-    AUROLEN_MODE=$1 AUROLEN_SESSION_DIR=$T/session AUROLEN_FORMAT=$FORMAT \
+    AUROLEN_MODE=$1 AUROLEN_SESSION_DIR=$T/session AUROLEN_FORMAT=$FORMAT AUROLEN_LUA_DIR=$HERE \
         timeout 90 ardour7-lua "$HERE/ardour_roundtrip.lua" >"$T/$1.log" 2>&1
     grep -E "^(SET|PARAMETER|METER|ERROR|DONE|Error)" "$T/$1.log" | sed "s/^/$1: /"
     grep -q "^DONE" "$T/$1.log" || { tail -20 "$T/$1.log"; fail "the $1 session did not finish"; }

@@ -3,7 +3,7 @@
 # the plug-in while ORBIT turns (the Init preset), so the meters fill and the dot moves; the
 # message thread's CPU use over ten seconds is printed (not asserted). Then a click on ENGAGE
 # bypasses: BYPASS turns on and stays on, the output becomes the dry tone, and the knobs are not
-# repainted again while nothing changes.
+# repainted again while nothing changes; Ctrl+Z undoes it and the effect stays back.
 #   window_jalv.sh <GyrelleAurolen.lv2 folder> <folder for screenshots>
 set -euo pipefail
 bundle=$1
@@ -65,14 +65,15 @@ import -window root "$work/root.png"
 convert "$work/root.png" -crop 960x600+0+0 +repage "$shots/window-jalv.png"
 kill -0 "$jalv" || fail "jalv died"
 
-# difference NAME: the largest difference between the plug-in's two outputs over a second.
+# difference NAME: the RMS of the difference between the plug-in's two outputs over a second
+# (a level, so that one late JACK cycle on a busy machine does not decide it).
 difference() {
     timeout 20 jack_rec -f "$work/$1.wav" -d 1 -b 16 aurolen:audio_out_1 aurolen:audio_out_2 >"$work/rec.log" 2>&1 \
         || fail "recording the plug-in's output failed"
-    sox "$work/$1.wav" -n remix 1,2v-1 stat 2>&1 | awk '/Maximum amplitude/ {print $3}'
+    sox "$work/$1.wav" -n remix 1,2v-1 stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
 d=$(difference engaged)
-echo "engaged: largest difference between the outputs $d"
+echo "engaged: difference between the outputs (RMS) $d"
 awk -v d="$d" 'BEGIN { exit !(d > 0.01) }' || fail "the engaged effect gives the same signal on both sides"
 
 # The ENGAGE key's round switch is centred near (916, 572) on the 960 x 600 canvas.
@@ -85,10 +86,19 @@ sleep 0.5
 shown=$(stat -c %y "$probe")
 for round in 1 2; do
     d=$(difference bypassed$round)
-    echo "after ENGAGE, second $round: BYPASS $(value bypass), largest difference between the outputs $d"
+    echo "after ENGAGE, second $round: BYPASS $(value bypass), difference between the outputs (RMS) $d"
     awk -v d="$d" 'BEGIN { exit !(d < 0.001) }' || fail "after ENGAGE the output is not the dry tone"
 done
 [ "$(value bypass)" = 1.0000 ] || fail "BYPASS went back to $(value bypass) after the click"
 # The editor repaints its knobs (and rewrites the probe) only when a value changes.
 [ "$(stat -c %y "$probe")" = "$shown" ] || fail "the knobs were repainted while no value changed"
+
+# Undo (Ctrl+Z in the editor) turns BYPASS off again, and it stays off: the effect is back.
+xdotool key ctrl+z
+for _ in $(seq 40); do [ "$(value bypass)" = 0.0000 ] && break; sleep 0.05; done
+sleep 1
+d=$(difference undone)
+echo "after undo: BYPASS $(value bypass), difference between the outputs (RMS) $d"
+[ "$(value bypass)" = 0.0000 ] || fail "undo left BYPASS at $(value bypass)"
+awk -v d="$d" 'BEGIN { exit !(d > 0.01) }' || fail "after undo the output is still the dry tone"
 echo "PASS"

@@ -169,10 +169,15 @@ TEST (ProcessorHost, RestoresAndProgramChangesAnnounceEveryValue)
     p.removeListener (&view);
 }
 
-TEST (ProcessorHost, TheVst3TakesAMonoTrackOnItsStereoInput)
+TEST (ProcessorHost, TheVst3InputStaysStereoOnlyWhereTheHostDropsMonoInput)
 {
-    // Ardour 7 asks a VST3 for a mono arrangement yet hands over two input channels, which JUCE's
-    // wrapper answers with silence; as a VST3 the input is stereo, as elsewhere mono or stereo.
+    // Ardour asks a VST3 for a mono arrangement yet hands over two input channels, which JUCE's
+    // wrapper answers with silence; other hosts get mono or stereo in every format.
+    EXPECT_TRUE (BNRLProcessor::losesMonoVst3Input ("/usr/lib/ardour7/luasession"));
+    EXPECT_TRUE (BNRLProcessor::losesMonoVst3Input ("/opt/Ardour-8.4.0/bin/ardour-8.4.0"));
+    EXPECT_FALSE (BNRLProcessor::losesMonoVst3Input ("/opt/REAPER/reaper"));
+    EXPECT_FALSE (BNRLProcessor::losesMonoVst3Input ("/usr/bin/carla"));
+
     auto layout = [] (juce::AudioChannelSet in)
     {
         juce::AudioProcessor::BusesLayout l;
@@ -180,13 +185,11 @@ TEST (ProcessorHost, TheVst3TakesAMonoTrackOnItsStereoInput)
         l.outputBuses.add (juce::AudioChannelSet::stereo());
         return l;
     };
+    // As a VST3 in this test program (no such host, unless its path says otherwise).
+    const bool here = BNRLProcessor::losesMonoVst3Input (juce::PluginHostType::getHostPath());
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     BNRLProcessor vst3;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    EXPECT_FALSE (vst3.checkBusesLayoutSupported (layout (juce::AudioChannelSet::mono())));
+    EXPECT_EQ (vst3.checkBusesLayoutSupported (layout (juce::AudioChannelSet::mono())), ! here);
     EXPECT_TRUE (vst3.checkBusesLayoutSupported (layout (juce::AudioChannelSet::stereo())));
-
-    BNRLProcessor other;
-    EXPECT_TRUE (other.checkBusesLayoutSupported (layout (juce::AudioChannelSet::mono())));
-    EXPECT_TRUE (other.checkBusesLayoutSupported (layout (juce::AudioChannelSet::stereo())));
 }
