@@ -59,8 +59,6 @@ public:
         juce::File initial;
     };
 
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -68,7 +66,6 @@ public:
 
     void refreshKeys();
     void updateMotion();
-    void updateTimer();
     void setScale (float s);
     bool sizeFits (float s) const;
     // Whether a window of scale s fits a display's user area (with room for a title bar).
@@ -78,26 +75,15 @@ public:
 
     // Header keys and menus.
     void headerKeyClicked (const juce::String& name);
-    void showPresetMenu (bool withMainItems, juce::Component& anchor);
     juce::PopupMenu buildMainMenu (bool withMainItems);
     void chooseMainItem (int id);
-    juce::PopupMenu::Options menuOptions (juce::Component& anchor);
     void stepPreset (int delta);
-    void showSettingsMenu();
     juce::PopupMenu buildSettingsMenu();
     void chooseSettingsItem (int id);
-    void showLearnMenu (const juce::String& parameterId);
     juce::PopupMenu learnMenuFor (const juce::String& parameterId) const;
     void learnChosen (const juce::String& parameterId, int id);
-    void launchSaveChooser();
     void launchLoadChooser();
-    void launchChooser (const ChooserRequest&, std::function<void (const juce::File&)> onChosen);
-    void fitFileBrowser();
     bool savePresetFile (const juce::File&);
-    bool loadPresetFile (const juce::File&);
-    void showMessage (const juce::String& title, const juce::String& message);
-    void showAbout();
-    void cancelLearning();
 
     static constexpr pyrelkit::Finish finish = pyrelkit::Finish::pearl;
     static constexpr const char* settingsName = "Aurolen";
@@ -133,12 +119,27 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Array<juce::File> userPresetFiles;
 
+private:
     std::array<bnrlkit::RoomKnob*, 6> knobs() const;
     std::array<pyrel::DarkKey*, 11> headerKeys();
 
-private:
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
+
+    void updateTimer();
+    void showPresetMenu (bool withMainItems, juce::Component& anchor);
+    juce::PopupMenu::Options menuOptions (juce::Component& anchor);
+    void showSettingsMenu();
+    void showLearnMenu (const juce::String& parameterId);
+    void launchSaveChooser();
+    void launchChooser (const ChooserRequest&, std::function<void (const juce::File&)> onChosen);
+    void fitFileBrowser();
+    bool loadPresetFile (const juce::File&);
+    void showMessage (const juce::String& title, const juce::String& message);
+    void showAbout();
+    void cancelLearning();
     void globalFocusChanged (juce::Component* focused) override;
     juce::Component* openCard() const;
     void focusNewCard();
