@@ -105,21 +105,25 @@ public:
     pyrel::EngageKey engage;
     bnrlkit::FootKey sync;
     juce::TooltipWindow tooltips;
-    juce::AudioProcessorParameter* bypass = nullptr;
     std::atomic<bool> knobsDirty { true };
     juce::String learnTarget;
-    float motionLevel = 0.0f, ringLevel = 0.0f, dotLevel = 0.0f;
-    double lastTickMs = 0.0, quietSeconds = 0.0, lastMeterMs = 0.0;
-    bool idle = false, meterTurn = true;
-    float inL = 0.0f, inR = 0.0f, outL = 0.0f, outR = 0.0f;
+    float motionLevel = 0.0f;
+    double lastTickMs = 0.0;
+    bool idle = false;
     SaveSize saveSize;
-    bool ready = false;
     orvanenotices::Overlay notices;
     orvane::update::UpdateChecker updates;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::Array<juce::File> userPresetFiles;
 
 private:
+    juce::AudioProcessorParameter* bypass = nullptr;
+    float ringLevel = 0.0f, dotLevel = 0.0f;
+    double quietSeconds = 0.0, lastMeterMs = 0.0;
+    bool meterTurn = true;
+    float inL = 0.0f, inR = 0.0f, outL = 0.0f, outR = 0.0f;
+    bool ready = false;
+    juce::Array<juce::File> userPresetFiles;
+
     std::array<bnrlkit::RoomKnob*, 6> knobs() const;
     std::array<pyrel::DarkKey*, 11> headerKeys();
 
