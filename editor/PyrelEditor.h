@@ -59,8 +59,6 @@ public:
         juce::File initial;
     };
 
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -68,7 +66,6 @@ public:
 
     void refreshKeys();
     void updateMotion();
-    void updateTimer();
     void setScale (float s);
     bool sizeFits (float s) const;
     // Whether a window of scale s fits a display's user area (with room for a title bar).
@@ -78,26 +75,15 @@ public:
 
     // Header keys and menus.
     void headerKeyClicked (const juce::String& name);
-    void showPresetMenu (bool withMainItems, juce::Component& anchor);
     juce::PopupMenu buildMainMenu (bool withMainItems);
     void chooseMainItem (int id);
-    juce::PopupMenu::Options menuOptions (juce::Component& anchor);
     void stepPreset (int delta);
-    void showSettingsMenu();
     juce::PopupMenu buildSettingsMenu();
     void chooseSettingsItem (int id);
-    void showLearnMenu (const juce::String& parameterId);
     juce::PopupMenu learnMenuFor (const juce::String& parameterId) const;
     void learnChosen (const juce::String& parameterId, int id);
-    void launchSaveChooser();
     void launchLoadChooser();
-    void launchChooser (const ChooserRequest&, std::function<void (const juce::File&)> onChosen);
-    void fitFileBrowser();
     bool savePresetFile (const juce::File&);
-    bool loadPresetFile (const juce::File&);
-    void showMessage (const juce::String& title, const juce::String& message);
-    void showAbout();
-    void cancelLearning();
 
     static constexpr pyrelkit::Finish finish = pyrelkit::Finish::pearl;
     static constexpr const char* settingsName = "Aurolen";
@@ -119,26 +105,45 @@ public:
     pyrel::EngageKey engage;
     bnrlkit::FootKey sync;
     juce::TooltipWindow tooltips;
-    juce::AudioProcessorParameter* bypass = nullptr;
     std::atomic<bool> knobsDirty { true };
     juce::String learnTarget;
-    float motionLevel = 0.0f, ringLevel = 0.0f, dotLevel = 0.0f;
-    double lastTickMs = 0.0, quietSeconds = 0.0, lastMeterMs = 0.0;
-    bool idle = false, meterTurn = true;
-    float inL = 0.0f, inR = 0.0f, outL = 0.0f, outR = 0.0f;
+    float motionLevel = 0.0f;
+    double lastTickMs = 0.0;
+    bool idle = false;
     SaveSize saveSize;
-    bool ready = false;
     orvanenotices::Overlay notices;
     orvane::update::UpdateChecker updates;
     std::unique_ptr<juce::FileChooser> chooser;
+
+private:
+    juce::AudioProcessorParameter* bypass = nullptr;
+    float ringLevel = 0.0f, dotLevel = 0.0f;
+    double quietSeconds = 0.0, lastMeterMs = 0.0;
+    bool meterTurn = true;
+    float inL = 0.0f, inR = 0.0f, outL = 0.0f, outR = 0.0f;
+    bool ready = false;
     juce::Array<juce::File> userPresetFiles;
 
     std::array<bnrlkit::RoomKnob*, 6> knobs() const;
     std::array<pyrel::DarkKey*, 11> headerKeys();
 
-private:
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
+
+    void updateTimer();
+    void showPresetMenu (bool withMainItems, juce::Component& anchor);
+    juce::PopupMenu::Options menuOptions (juce::Component& anchor);
+    void showSettingsMenu();
+    void showLearnMenu (const juce::String& parameterId);
+    void launchSaveChooser();
+    void launchChooser (const ChooserRequest&, std::function<void (const juce::File&)> onChosen);
+    void fitFileBrowser();
+    bool loadPresetFile (const juce::File&);
+    void showMessage (const juce::String& title, const juce::String& message);
+    void showAbout();
+    void cancelLearning();
     void globalFocusChanged (juce::Component* focused) override;
     juce::Component* openCard() const;
     void focusNewCard();

@@ -33,6 +33,7 @@ sox -n -r 48000 -c 2 -b 24 in.wav synth 1 sine 440 gain -6
 sox -n -r 44100 -c 1 -b 16 mono.aiff synth 0.5 sine 300
 sox -n -r 96000 -c 2 -b 24 hi.flac synth 0.25 pinknoise gain -10
 sox -n -r 48000 -c 4 -b 16 quad.wav synth 0.1 sine 200 gain -6
+sox -n -r 768000 -c 2 -b 16 fast.wav synth 0.01 sine 200 gain -6
 echo "not audio" >text.wav
 mkdir folder.wav
 : >empty.aurolenpreset
@@ -55,6 +56,7 @@ expect_error 1 '"missing.wav" does not exist.' missing.wav out.wav
 expect_error 1 "is a folder, not an audio file" folder.wav out.wav
 expect_error 1 "is not a WAV, AIFF or FLAC file" text.wav out.wav
 expect_error 1 "has 4 channels" quad.wav out.wav
+expect_error 1 "the highest rate Gyrelle Aurolen renders is 384000 Hz" fast.wav out.wav
 expect_error 1 "Refusing to overwrite the input file" in.wav in.wav
 expect_error 1 "Refusing to overwrite the input file" in.wav ./folder.wav/../in.wav
 expect_error 1 "must be a .wav file" in.wav out.flac

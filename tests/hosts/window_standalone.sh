@@ -100,8 +100,13 @@ for _ in $(seq 40); do [ "$(value direction)" != "$direction_before" ] && break;
 [ "$(value direction)" != "$direction_before" ] || fail "dragging DIRECTION did not move it"
 echo "drag: direction $direction_before -> $(value direction)"
 
-# Ctrl+Z reaches the editor through the focused knob and undoes the drag.
-dragged=$(value direction)
+# Ctrl+Z reaches the editor through the focused knob and undoes the drag (once the drag's last
+# moves have arrived and the value holds still).
+for _ in $(seq 20); do
+    dragged=$(value direction)
+    sleep 0.2
+    [ "$(value direction)" = "$dragged" ] && break
+done
 xdotool key ctrl+z
 for _ in $(seq 40); do [ "$(value direction)" != "$dragged" ] && break; sleep 0.05; done
 [ "$(value direction)" = "$direction_before" ] || fail "Ctrl+Z left direction at $(value direction)"

@@ -1,4 +1,5 @@
 // aurolen-render: renders an audio file through Gyrelle Aurolen from the command line.
+#include "dsp/HrirBank.h"
 #include "presets/Presets.h"
 #include "tools/aurolen-render/OfflineRender.h"
 #include "tools/aurolen-render/RenderOptions.h"
@@ -102,6 +103,11 @@ int render (const RenderOptions& options)
                      failed);
     if (reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
         return fail (quoted (in, options.input) + " holds no audio.", failed);
+    // The engine is silent above this rate; a file of silence would look like a render.
+    if (reader->sampleRate > bnrl::HrirBank::highestRate)
+        return fail (quoted (in, options.input) + " runs at " + juce::String (juce::roundToInt (reader->sampleRate))
+                         + " Hz; the highest rate Gyrelle Aurolen renders is 384000 Hz.",
+                     failed);
 
     if (auto problem = RenderSetup::apply (*processor, options); problem.isNotEmpty())
         return fail (problem, failed);
