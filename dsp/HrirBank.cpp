@@ -1,5 +1,7 @@
 #include "dsp/HrirBank.h"
 
+#include "dsp/HrirAlignment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -325,6 +327,74 @@ juce::AudioBuffer<float> roomBuffer (const HrirBank::Room& room, double rate)
     return buffer;
 }
 
+std::vector<double> scaledToDouble (const std::vector<float>& taps, float gain)
+{
+    std::vector<double> out (taps.size());
+    for (size_t i = 0; i < taps.size(); ++i)
+        out[i] = (double) (taps[i] * gain);
+    return out;
+}
+
+// Arrival of every response at the data rate, 2d left and 2d + 1 right, agreeing between
+// neighbouring directions of the grid.
+std::vector<double> gridArrivals (const HrirBank& bank, const std::vector<std::vector<double>>& responses)
+{
+    std::vector<std::vector<HrirAlignment::RingMember>> rings;
+    for (const auto& ring : bank.rings)
+    {
+        rings.emplace_back();
+        for (int i = 0; i < ring.count; ++i)
+            rings.back().push_back ({ ring.first + i, (double) bank.dirs[(size_t) (ring.first + i)].azimuth });
+    }
+    const auto pairs = HrirAlignment::neighbourPairs (rings);
+    std::vector<double> arrivals (responses.size());
+    for (size_t ear = 0; ear < 2; ++ear)
+    {
+        std::vector<const std::vector<double>*> ears;
+        for (size_t d = 0; d < bank.dirs.size(); ++d)
+            ears.push_back (&responses[2 * d + ear]);
+        const auto found = HrirAlignment::consistentArrivals (ears, pairs, { HrirBank::dataRate });
+        for (size_t d = 0; d < found.size(); ++d)
+            arrivals[2 * d + ear] = found[d];
+    }
+    return arrivals;
+}
+
+// Splits every direction into a delay per ear and a time-aligned response (see RateSet), working
+// at the data rate and resampling the aligned responses like the measured ones.
+void addAligned (HrirBank::RateSet& set, const HrirBank& bank, const ImpulseResampler& resampler, bool exact)
+{
+    std::vector<std::vector<double>> responses;
+    for (const auto& dir : bank.dirs)
+    {
+        responses.push_back (scaledToDouble (dir.left, dir.gain));
+        responses.push_back (scaledToDouble (dir.right, dir.gain));
+    }
+    const auto arrivals = gridArrivals (bank, responses);
+
+    const auto ratio = set.rate / HrirBank::dataRate;
+    set.aligned.reserve (responses.size());
+    set.delays.reserve (responses.size());
+    for (size_t d = 0; d < bank.dirs.size(); ++d)
+    {
+        const auto shiftL = std::max (HrirBank::shortestDelay, arrivals[2 * d] - HrirBank::alignedArrival);
+        const auto shiftR = std::max (HrirBank::shortestDelay, arrivals[2 * d + 1] - HrirBank::alignedArrival);
+        const auto length = std::max (1.0, std::ceil ((double) bank.taps - std::min (shiftL, shiftR)));
+        const auto taps = std::max (1, (int) std::ceil (length * ratio) + (exact ? 0 : 2));
+        for (const auto& [h, delay] : { std::pair { &responses[2 * d], shiftL }, std::pair { &responses[2 * d + 1], shiftR } })
+        {
+            const auto moved = HrirAlignment::shifted (*h, -delay, (size_t) bank.taps);
+            std::vector<float> asFloat (moved.begin(), moved.end());
+            auto atRate = exact ? asFloat : resampler.apply (asFloat);
+            atRate.resize ((size_t) std::min ((int) atRate.size(), taps));
+            set.alignedMaxTaps = std::max (set.alignedMaxTaps, (int) atRate.size());
+            set.aligned.push_back (firFrom (atRate, 1.0f));
+            set.delays.push_back ((float) (delay * ratio));
+            set.maxDelay = std::max (set.maxDelay, set.delays.back());
+        }
+    }
+}
+
 std::shared_ptr<const HrirBank::RateSet> buildSet (double rate, const HrirBank& bank)
 {
     auto set = std::make_shared<HrirBank::RateSet>();
@@ -342,6 +412,7 @@ std::shared_ptr<const HrirBank::RateSet> buildSet (double rate, const HrirBank& 
         }
     }
     set->onset = onsetAt (rate, bank.rings, bank.dirs);
+    addAligned (*set, bank, resampler, exact);
     for (const auto& room : bank.rooms)
         set->rooms.push_back (roomBuffer (room, rate));
     return set;
