@@ -6,6 +6,11 @@
 #include <array>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <immintrin.h>
+ #define BNRL_FD_SSE 1
+#endif
+
 namespace bnrl
 {
 namespace
@@ -45,17 +50,40 @@ const KernelTable& table()
     static const KernelTable t;
     return t;
 }
+
+// One output sample: the kernel against the window of input it covers.
+inline float dot (const float* k, const float* x) noexcept
+{
+    static_assert (FractionalDelay::taps % 8 == 0, "the kernel is summed eight taps at a time");
+#if BNRL_FD_SSE
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (int m = 0; m < FractionalDelay::taps; m += 8)
+    {
+        a = _mm_add_ps (a, _mm_mul_ps (_mm_loadu_ps (k + m), _mm_loadu_ps (x + m)));
+        b = _mm_add_ps (b, _mm_mul_ps (_mm_loadu_ps (k + m + 4), _mm_loadu_ps (x + m + 4)));
+    }
+    a = _mm_add_ps (a, b);
+    a = _mm_add_ps (a, _mm_movehl_ps (a, a));
+    a = _mm_add_ss (a, _mm_shuffle_ps (a, a, 1));
+    return _mm_cvtss_f32 (a);
+#else
+    float sum = 0.0f;
+    for (int m = 0; m < FractionalDelay::taps; ++m)
+        sum += k[m] * x[m];
+    return sum;
+#endif
+}
 } // namespace
 
 const float* FractionalDelay::kernel (float fraction) noexcept
 {
-    const auto p = std::clamp ((int) std::lround (fraction * (float) phases), 0, phases);
+    const auto p = std::clamp ((int) (fraction * (float) phases + 0.5f), 0, phases);
     return table().kernels.data() + (size_t) (p * taps);
 }
 
 void FractionalDelay::prepare (float maxDelay)
 {
-    table();
+    kernels = table().kernels.data();
     longest = std::max ((float) shortestDelay, maxDelay);
     size = 1;
     while (size < (int) std::ceil (longest) + taps + 2)
@@ -72,22 +100,19 @@ void FractionalDelay::reset() noexcept
 
 void FractionalDelay::process (float* x, int n, float start, float step) noexcept
 {
-    if (size == 0)
+    if (size == 0 || kernels == nullptr)
         return;
     const int mask = size - 1;
+    float* data = line.data();
     for (int j = 0; j < n; ++j)
     {
-        line[(size_t) write] = x[j];
-        line[(size_t) (write + size)] = x[j];
+        data[write] = x[j];
+        data[write + size] = x[j];
 
         const float delay = std::clamp (start + step * (float) (j + 1), (float) shortestDelay, longest);
-        auto whole = (int) delay;
-        const float* k = kernel (delay - (float) whole);
-        const float* in = line.data() + ((write - whole - taps / 2 + size) & mask);
-        float sum = 0.0f;
-        for (int m = 0; m < taps; ++m)
-            sum += k[m] * in[m];
-        x[j] = sum;
+        const auto whole = (int) delay;
+        const auto phase = (int) ((delay - (float) whole) * (float) phases + 0.5f);
+        x[j] = dot (kernels + phase * taps, data + ((write - whole - taps / 2 + size) & mask));
         write = (write + 1) & mask;
     }
 }

@@ -27,6 +27,7 @@ public:
     static const float* kernel (float fraction) noexcept;
 
 private:
+    const float* kernels = nullptr; // the shared table
     std::vector<float> line; // each sample stored twice, size apart, so every window is contiguous
     int size = 0;            // a power of two
     int write = 0;

@@ -360,6 +360,26 @@ std::vector<double> gridArrivals (const HrirBank& bank, const std::vector<std::v
     return arrivals;
 }
 
+// Taps of a pair up to where what follows is 60 dB below the pair's energy: once the leading
+// delay is gone, the tail beyond that only costs the speakers work.
+size_t audibleLength (const std::vector<double>& left, const std::vector<double>& right)
+{
+    double total = 0.0;
+    for (size_t n = 0; n < left.size(); ++n)
+        total += left[n] * left[n] + right[n] * right[n];
+    double tail = 0.0;
+    size_t length = left.size();
+    while (length > 1)
+    {
+        const auto n = length - 1;
+        tail += left[n] * left[n] + right[n] * right[n];
+        if (tail > 1.0e-6 * total)
+            break;
+        --length;
+    }
+    return length;
+}
+
 // Splits every direction into a delay per ear and a time-aligned response (see RateSet), working
 // at the data rate and resampling the aligned responses like the measured ones.
 void addAligned (HrirBank::RateSet& set, const HrirBank& bank, const ImpulseResampler& resampler, bool exact)
@@ -379,12 +399,13 @@ void addAligned (HrirBank::RateSet& set, const HrirBank& bank, const ImpulseResa
     {
         const auto shiftL = std::max (HrirBank::shortestDelay, arrivals[2 * d] - HrirBank::alignedArrival);
         const auto shiftR = std::max (HrirBank::shortestDelay, arrivals[2 * d + 1] - HrirBank::alignedArrival);
-        const auto length = std::max (1.0, std::ceil ((double) bank.taps - std::min (shiftL, shiftR)));
+        const auto moved = std::pair { HrirAlignment::shifted (responses[2 * d], -shiftL, (size_t) bank.taps),
+                                       HrirAlignment::shifted (responses[2 * d + 1], -shiftR, (size_t) bank.taps) };
+        const auto length = (double) audibleLength (moved.first, moved.second);
         const auto taps = std::max (1, (int) std::ceil (length * ratio) + (exact ? 0 : 2));
-        for (const auto& [h, delay] : { std::pair { &responses[2 * d], shiftL }, std::pair { &responses[2 * d + 1], shiftR } })
+        for (const auto& [h, delay] : { std::pair { &moved.first, shiftL }, std::pair { &moved.second, shiftR } })
         {
-            const auto moved = HrirAlignment::shifted (*h, -delay, (size_t) bank.taps);
-            std::vector<float> asFloat (moved.begin(), moved.end());
+            std::vector<float> asFloat (h->begin(), h->end());
             auto atRate = exact ? asFloat : resampler.apply (asFloat);
             atRate.resize ((size_t) std::min ((int) atRate.size(), taps));
             set.alignedMaxTaps = std::max (set.alignedMaxTaps, (int) atRate.size());
