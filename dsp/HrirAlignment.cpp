@@ -56,13 +56,21 @@ void HrirAlignment::fft (std::vector<std::complex<double>>& a, bool inverse)
         if (i < j)
             std::swap (a[i], a[j]);
     }
-    // One table of twiddles for the largest stage; smaller stages step through it.
-    std::vector<std::complex<double>> twiddles (n / 2);
-    for (size_t k = 0; k < n / 2; ++k)
+    // One table of twiddles for the largest stage; smaller stages step through it. Sets are
+    // analysed with many transforms of one size, so the table is kept per thread.
+    thread_local std::vector<std::complex<double>> forwardTwiddles;
+    if (forwardTwiddles.size() != n / 2)
     {
-        const auto angle = 2.0 * pi * (double) k / (double) n * (inverse ? 1.0 : -1.0);
-        twiddles[k] = { std::cos (angle), std::sin (angle) };
+        forwardTwiddles.resize (n / 2);
+        for (size_t k = 0; k < n / 2; ++k)
+        {
+            const auto angle = -2.0 * pi * (double) k / (double) n;
+            forwardTwiddles[k] = { std::cos (angle), std::sin (angle) };
+        }
     }
+    const double sign = inverse ? -1.0 : 1.0;
+    const auto* tw = forwardTwiddles.data();
+    auto* data = a.data();
     for (size_t len = 2; len <= n; len <<= 1)
     {
         const auto stride = n / len;
@@ -70,10 +78,13 @@ void HrirAlignment::fft (std::vector<std::complex<double>>& a, bool inverse)
         {
             for (size_t k = 0; k < len / 2; ++k)
             {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * twiddles[k * stride];
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
+                // Written out: the library's complex product checks every result for NaNs.
+                const auto u = data[i + k];
+                const auto x = data[i + k + len / 2];
+                const auto wr = tw[k * stride].real(), wi = sign * tw[k * stride].imag();
+                const std::complex<double> v (x.real() * wr - x.imag() * wi, x.real() * wi + x.imag() * wr);
+                data[i + k] = { u.real() + v.real(), u.imag() + v.imag() };
+                data[i + k + len / 2] = { u.real() - v.real(), u.imag() - v.imag() };
             }
         }
     }
@@ -164,7 +175,8 @@ double HrirAlignment::arrival (const Vec& h, const Settings& settings)
     if (h.empty())
         return 0.0;
     // A response lags its minimum-phase version by its excess delay.
-    const auto minimum = minimumPhase (h, fftSizeFor (h.size()));
+    auto minimum = minimumPhase (h, fftSizeFor (h.size()));
+    minimum.resize (h.size()); // what is left of it so late is negligible
     return bestLag (h, minimum, settings, 0, (int) h.size() - 1);
 }
 
