@@ -16,6 +16,7 @@ namespace bnrl
 namespace
 {
 constexpr int phases = 1024;
+constexpr int steadyChunk = 32; // outputs computed together while the delay holds still
 constexpr double kaiserHalfWidth = FractionalDelay::taps / 2.0;
 
 // kernels[p * taps + m] weighs input sample (n - whole - taps / 2 + m) for the fraction p / phases.
@@ -86,7 +87,7 @@ void FractionalDelay::prepare (float maxDelay)
     kernels = table().kernels.data();
     longest = std::max ((float) shortestDelay, maxDelay);
     size = 1;
-    while (size < (int) std::ceil (longest) + taps + 2)
+    while (size < (int) std::ceil (longest) + taps + 2 + steadyChunk)
         size *= 2;
     line.assign ((size_t) (2 * size), 0.0f);
     write = 0;
@@ -98,12 +99,49 @@ void FractionalDelay::reset() noexcept
     write = 0;
 }
 
+// A delay that holds still for the run: one kernel for every output, four outputs at a time.
+void FractionalDelay::steady (float* x, int n, float delay) noexcept
+{
+    const int mask = size - 1;
+    float* data = line.data();
+    const int first = write;
+    for (int j = 0; j < n; ++j)
+    {
+        data[write] = x[j];
+        data[write + size] = x[j];
+        write = (write + 1) & mask;
+    }
+    delay = std::clamp (delay, (float) shortestDelay, longest);
+    const auto whole = (int) delay;
+    const float* k = kernels + (int) ((delay - (float) whole) * (float) phases + 0.5f) * taps;
+    // Every sample sits twice in the line, so the windows of all n outputs are contiguous.
+    const float* in = data + ((first - whole - taps / 2 + size) & mask);
+    int j = 0;
+#if BNRL_FD_SSE
+    for (; j + 4 <= n; j += 4)
+    {
+        __m128 acc = _mm_setzero_ps();
+        for (int m = 0; m < taps; ++m)
+            acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (k[m]), _mm_loadu_ps (in + j + m)));
+        _mm_storeu_ps (x + j, acc);
+    }
+#endif
+    for (; j < n; ++j)
+        x[j] = dot (k, in + j);
+}
+
 void FractionalDelay::process (float* x, int n, float start, float step) noexcept
 {
     if (size == 0 || kernels == nullptr)
         return;
     const int mask = size - 1;
     float* data = line.data();
+    if (step == 0.0f)
+    {
+        for (int done = 0; done < n; done += steadyChunk)
+            steady (x + done, std::min (steadyChunk, n - done), start);
+        return;
+    }
     for (int j = 0; j < n; ++j)
     {
         data[write] = x[j];

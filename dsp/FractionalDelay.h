@@ -27,6 +27,8 @@ public:
     static const float* kernel (float fraction) noexcept;
 
 private:
+    void steady (float* x, int n, float delay) noexcept;
+
     const float* kernels = nullptr; // the shared table
     std::vector<float> line; // each sample stored twice, size apart, so every window is contiguous
     int size = 0;            // a power of two
