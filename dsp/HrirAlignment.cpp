@@ -236,7 +236,7 @@ std::vector<HrirAlignment::Link> HrirAlignment::neighbourPairs (const std::vecto
         if (ring.size() > 1)
             for (size_t i = 0; i < ring.size(); ++i)
                 pairs.push_back ({ ring[i].index, ring[(i + 1) % ring.size()].index, 1.0 });
-        if (r + 1 < rings.size() && ! rings[r + 1].empty())
+        if (r + 1 < rings.size() && ! ring.empty() && ! rings[r + 1].empty())
         {
             for (const auto& m : ring)
                 pairs.push_back ({ m.index, nearest (rings[r + 1], m.azimuth), acrossRings });

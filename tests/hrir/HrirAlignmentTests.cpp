@@ -135,3 +135,21 @@ TEST (HrirAlignment, BlendingAlignedResponsesKeepsTheirSpectrumAndBlendsTheirDel
         error[n] = plain[n] - expected[n];
     EXPECT_GT (10.0 * std::log10 (energy (error) / energy (expected)), -10.0);
 }
+
+TEST (HrirAlignment, NeighboursOfRingsWithEmptyAndSingleRings)
+{
+    using Member = bnrl::HrirAlignment::RingMember;
+    const std::vector<std::vector<Member>> rings { { { 0, 0.0 }, { 1, 120.0 }, { 2, 240.0 } }, {}, { { 3, 0.0 } }, { { 4, 10.0 }, { 5, 190.0 } } };
+    const auto pairs = bnrl::HrirAlignment::neighbourPairs (rings);
+    // Three round the first ring, two round the last, and the single top direction linked both
+    // ways to its nearest below (both 10 degrees away, the first wins) and from each above.
+    int within = 0, across = 0;
+    for (const auto& p : pairs)
+    {
+        EXPECT_GE (std::min (p.a, p.b), 0);
+        EXPECT_LE (std::max (p.a, p.b), 5);
+        (p.weight == 1.0 ? within : across) += 1;
+    }
+    EXPECT_EQ (within, 3 + 2);
+    EXPECT_EQ (across, 1 + 2);
+}
