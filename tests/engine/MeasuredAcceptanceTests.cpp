@@ -2,6 +2,8 @@
 // grid does not hold must sound like the measurement there, stored measurements must come out
 // unchanged, and an orbit must not swish as it crosses the grid. The measurements are prepared
 // exactly as the generator prepares them (same equalisation, delay, window and level).
+// With AUROLEN_ACCEPTANCE_DETAIL set in the environment every direction, band and orbit frame is
+// printed.
 #include "engine/EngineTestKit.h"
 
 #include <gtest/gtest.h>
