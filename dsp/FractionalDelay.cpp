@@ -99,7 +99,7 @@ void FractionalDelay::reset() noexcept
     write = 0;
 }
 
-// A delay that holds still for the run: one kernel for every output, four outputs at a time.
+// A delay that holds still for the run: one kernel for every output.
 void FractionalDelay::steady (float* x, int n, float delay) noexcept
 {
     const int mask = size - 1;
@@ -118,6 +118,25 @@ void FractionalDelay::steady (float* x, int n, float delay) noexcept
     const float* in = data + ((first - whole - taps / 2 + size) & mask);
     int j = 0;
 #if BNRL_FD_SSE
+    // Sixteen outputs in four registers, so the additions of neighbouring outputs do not wait
+    // on each other.
+    for (; j + 16 <= n; j += 16)
+    {
+        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int m = 0; m < taps; ++m)
+        {
+            const __m128 w = _mm_set1_ps (k[m]);
+            const float* p = in + j + m;
+            a0 = _mm_add_ps (a0, _mm_mul_ps (w, _mm_loadu_ps (p)));
+            a1 = _mm_add_ps (a1, _mm_mul_ps (w, _mm_loadu_ps (p + 4)));
+            a2 = _mm_add_ps (a2, _mm_mul_ps (w, _mm_loadu_ps (p + 8)));
+            a3 = _mm_add_ps (a3, _mm_mul_ps (w, _mm_loadu_ps (p + 12)));
+        }
+        _mm_storeu_ps (x + j, a0);
+        _mm_storeu_ps (x + j + 4, a1);
+        _mm_storeu_ps (x + j + 8, a2);
+        _mm_storeu_ps (x + j + 12, a3);
+    }
     for (; j + 4 <= n; j += 4)
     {
         __m128 acc = _mm_setzero_ps();
