@@ -16,7 +16,8 @@ namespace bnrl
 namespace
 {
 constexpr int phases = 1024;
-constexpr int steadyChunk = 32; // outputs computed together while the delay holds still
+constexpr int steadyChunk = 32; // outputs computed together, their input written first
+constexpr float slowGlide = 1.0f / 32.0f; // samples of delay change per chunk crossfaded, not interpolated
 constexpr double kaiserHalfWidth = FractionalDelay::taps / 2.0;
 
 // kernels[p * taps + m] weighs input sample (n - whole - taps / 2 + m) for the fraction p / phases.
@@ -99,8 +100,7 @@ void FractionalDelay::reset() noexcept
     write = 0;
 }
 
-// A delay that holds still for the run: one kernel for every output.
-void FractionalDelay::steady (float* x, int n, float delay) noexcept
+int FractionalDelay::take (const float* x, int n) noexcept
 {
     const int mask = size - 1;
     float* data = line.data();
@@ -111,6 +111,14 @@ void FractionalDelay::steady (float* x, int n, float delay) noexcept
         data[write + size] = x[j];
         write = (write + 1) & mask;
     }
+    return first;
+}
+
+// The n outputs from line position `first` on for a delay that holds still: one kernel for all.
+void FractionalDelay::steady (int first, float* x, int n, float delay) const noexcept
+{
+    const int mask = size - 1;
+    const float* data = line.data();
     delay = std::clamp (delay, (float) shortestDelay, longest);
     const auto whole = (int) delay;
     const float* k = kernels + (int) ((delay - (float) whole) * (float) phases + 0.5f) * taps;
@@ -149,28 +157,76 @@ void FractionalDelay::steady (float* x, int n, float delay) noexcept
         x[j] = dot (k, in + j);
 }
 
+// A moving delay: each output has its own kernel; four outputs are summed side by side so none
+// waits on another.
+void FractionalDelay::gliding (int first, float* x, int n, float start, float step) const noexcept
+{
+    const int mask = size - 1;
+    const float* data = line.data();
+    const auto locate = [&] (int j, const float*& window, const float*& kernel)
+    {
+        const float delay = std::clamp (start + step * (float) (j + 1), (float) shortestDelay, longest);
+        const auto whole = (int) delay;
+        kernel = kernels + (int) ((delay - (float) whole) * (float) phases + 0.5f) * taps;
+        window = data + ((first + j - whole - taps / 2 + size) & mask);
+    };
+    int j = 0;
+#if BNRL_FD_SSE
+    for (; j + 4 <= n; j += 4)
+    {
+        const float* w[4];
+        const float* k[4];
+        __m128 acc[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            locate (j + i, w[i], k[i]);
+            acc[i] = _mm_setzero_ps();
+        }
+        for (int m = 0; m < taps; m += 4)
+            for (int i = 0; i < 4; ++i)
+                acc[i] = _mm_add_ps (acc[i], _mm_mul_ps (_mm_loadu_ps (k[i] + m), _mm_loadu_ps (w[i] + m)));
+        _MM_TRANSPOSE4_PS (acc[0], acc[1], acc[2], acc[3]);
+        _mm_storeu_ps (x + j, _mm_add_ps (_mm_add_ps (acc[0], acc[1]), _mm_add_ps (acc[2], acc[3])));
+    }
+#endif
+    for (; j < n; ++j)
+    {
+        const float* w = nullptr;
+        const float* k = nullptr;
+        locate (j, w, k);
+        x[j] = dot (k, w);
+    }
+}
+
 void FractionalDelay::process (float* x, int n, float start, float step) noexcept
 {
     if (size == 0 || kernels == nullptr)
         return;
-    const int mask = size - 1;
-    float* data = line.data();
-    if (step == 0.0f)
+    for (int done = 0; done < n; done += steadyChunk)
     {
-        for (int done = 0; done < n; done += steadyChunk)
-            steady (x + done, std::min (steadyChunk, n - done), start);
-        return;
-    }
-    for (int j = 0; j < n; ++j)
-    {
-        data[write] = x[j];
-        data[write + size] = x[j];
-
-        const float delay = std::clamp (start + step * (float) (j + 1), (float) shortestDelay, longest);
-        const auto whole = (int) delay;
-        const auto phase = (int) ((delay - (float) whole) * (float) phases + 0.5f);
-        x[j] = dot (kernels + phase * taps, data + ((write - whole - taps / 2 + size) & mask));
-        write = (write + 1) & mask;
+        const int count = std::min (steadyChunk, n - done);
+        float* chunk = x + done;
+        const float from = start + step * (float) done;
+        const int first = take (chunk, count);
+        if (step == 0.0f)
+        {
+            steady (first, chunk, count, from);
+        }
+        else if (std::abs (step) * (float) count <= slowGlide)
+        {
+            // A slow glide: the outputs at the chunk's two ends, crossfaded. Against a kernel per
+            // sample this is off by far less than the kernel table's own steps.
+            std::array<float, steadyChunk> later {};
+            steady (first, later.data(), count, from + step * (float) count);
+            steady (first, chunk, count, from);
+            const float perSample = 1.0f / (float) count;
+            for (int j = 0; j < count; ++j)
+                chunk[j] += (later[(size_t) j] - chunk[j]) * ((float) (j + 1) * perSample);
+        }
+        else
+        {
+            gliding (first, chunk, count, from, step);
+        }
     }
 }
 } // namespace bnrl

@@ -27,7 +27,10 @@ public:
     static const float* kernel (float fraction) noexcept;
 
 private:
-    void steady (float* x, int n, float delay) noexcept;
+    // Writes n input samples to the line; returns the position of the first.
+    int take (const float* x, int n) noexcept;
+    void steady (int first, float* x, int n, float delay) const noexcept;
+    void gliding (int first, float* x, int n, float start, float step) const noexcept;
 
     const float* kernels = nullptr; // the shared table
     std::vector<float> line; // each sample stored twice, size apart, so every window is contiguous

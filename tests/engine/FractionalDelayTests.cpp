@@ -65,6 +65,9 @@ TEST (FractionalDelay, GlidesWithoutLeavingItsLine)
     // 40 samples in 0.1 s is far faster than any head turns; the output still follows the moving
     // delay to within a few thousandths, so there is no zipper noise to hear.
     EXPECT_LT (worstError (3000.0, 20.0, 60.0, 4800), 3.0e-3);
+    // A head turning slowly moves the delay by a fraction of a sample per hop.
+    EXPECT_LT (worstError (12000.0, 30.0, 31.5, 48000), 2.0e-3);
+    EXPECT_LT (worstError (15000.0, 40.0, 39.7, 48000), 2.0e-3);
     EXPECT_LT (worstError (12000.0, 60.0, 25.5, 4800), 3.0e-3);
     // The check can fail: a delay that steps by half a sample between hops misses the line.
     bnrl::FractionalDelay line;
