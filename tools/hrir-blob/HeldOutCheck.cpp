@@ -91,7 +91,7 @@ bool HeldOutCheck::run (const std::string& sofaPath, std::string& error)
         for (bool byRing : { false, true })
         {
             const auto s = predict (set, byRing);
-            std::printf ("%-24s %-34s mean %.2f dB, worst %.1f dB, %d of %d ears (%.1f %%) off by > 3 dB\n", way.name,
+            std::printf ("%-26s %-34s mean %.2f dB, worst %.1f dB, %d of %d ears (%.1f %%) off by > 3 dB\n", way.name,
                          byRing ? "every other ring (20 deg gaps)" : "every other azimuth of each ring",
                          s.sumAbs / std::max (1, s.bands), s.worst, s.earsOff, s.ears,
                          100.0 * s.earsOff / std::max (1, s.ears));
