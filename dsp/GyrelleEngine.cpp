@@ -115,26 +115,30 @@ void GyrelleEngine::buildFilters()
         firTaps.clear();
         firLengths.clear();
         maxTaps = 0;
+        earDelays = nullptr;
         speakerTable.setFilters ({});
         return;
     }
 
-    const int directions = (int) std::min (bank.dirs.size(), set->firs.size() / 2);
+    const int directions = (int) std::min ({ bank.dirs.size(), set->aligned.size() / 2, set->delays.size() / 2 });
     if (std::abs (set->rate - filtersRate) > 1.0e-6 || (int) firLengths.size() != directions)
     {
         firTaps.assign ((size_t) (2 * directions), nullptr);
         firLengths.assign ((size_t) directions, 0);
         for (int d = 0; d < directions; ++d)
         {
-            const auto& l = set->firs[(size_t) (2 * d)];
-            const auto& r = set->firs[(size_t) (2 * d + 1)];
+            const auto& l = set->aligned[(size_t) (2 * d)];
+            const auto& r = set->aligned[(size_t) (2 * d + 1)];
             firTaps[(size_t) (2 * d)] = l->getRawCoefficients();
             firTaps[(size_t) (2 * d + 1)] = r->getRawCoefficients();
             firLengths[(size_t) d] = (int) std::min (l->getFilterOrder(), r->getFilterOrder()) + 1;
         }
         filtersRate = set->rate;
     }
-    maxTaps = set->maxTaps;
+    maxTaps = set->alignedMaxTaps;
+    earDelays = set->delays.data();
+    for (auto& line : earDelayLine)
+        line.prepare (set->maxDelay + 1.0f);
     speakerTable.prepare (maxTaps);
     speakerTable.setFilters ({ firTaps.data(), firLengths.data(), directions });
 }
@@ -177,6 +181,9 @@ void GyrelleEngine::reset()
         return;
 
     speakerTable.reset();
+    for (auto& line : earDelayLine)
+        line.reset();
+    earDelay = earDelayTarget = {};
     hopPos = 0;
     outSnapCount = 0;
     placed = false;
@@ -370,6 +377,7 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
             beginHop (settings, ppqStart + (pos + hopLength) * beatsPerSample);
         const int m = std::min (n - pos, hopLength - hopPos);
         speakerTable.render (shaped.data() + pos, m, hopPos, wetL + pos, wetR + pos);
+        delayEars (wetL + pos, wetR + pos, m);
 
         for (int j = 0; j < m; ++j)
         {
@@ -391,6 +399,17 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
             hopPos = 0;
         }
         pos += m;
+    }
+}
+
+void GyrelleEngine::delayEars (float* left, float* right, int n) noexcept
+{
+    constexpr float perSample = 1.0f / (float) hopLength;
+    float* ears[] = { left, right };
+    for (size_t e = 0; e < 2; ++e)
+    {
+        const float step = (earDelayTarget[e] - earDelay[e]) * perSample;
+        earDelayLine[e].process (ears[e], n, earDelay[e] + step * (float) hopPos, step);
     }
 }
 
@@ -550,8 +569,15 @@ void GyrelleEngine::place (float azimuth, float elevation, bool jump) noexcept
 {
     speakerTable.clearTargets();
     const auto pick = bank.pick (-azimuth, elevation);
+    earDelayTarget = {};
     for (int i = 0; i < pick.count; ++i)
-        speakerTable.setTarget (pick.index[(size_t) i], pick.weight[(size_t) i]);
+    {
+        const auto d = (size_t) pick.index[(size_t) i];
+        const auto w = pick.weight[(size_t) i];
+        speakerTable.setTarget ((int) d, w);
+        earDelayTarget[0] += w * earDelays[2 * d];
+        earDelayTarget[1] += w * earDelays[2 * d + 1];
+    }
 
     const float cosElevation = std::cos (elevation * degToRad);
     const float x = std::sin (azimuth * degToRad) * cosElevation;
@@ -572,6 +598,7 @@ void GyrelleEngine::place (float azimuth, float elevation, bool jump) noexcept
         speakerTable.jumpToTargets();
         panGainL = panTargetL;
         panGainR = panTargetR;
+        earDelay = earDelayTarget;
         roomStage.jumpToTargets();
     }
 
@@ -582,6 +609,7 @@ void GyrelleEngine::place (float azimuth, float elevation, bool jump) noexcept
 void GyrelleEngine::endHop() noexcept
 {
     speakerTable.endHop (maxTaps);
+    earDelay = earDelayTarget;
     panGainL = panTargetL;
     panGainR = panTargetR;
     roomStage.endHop();

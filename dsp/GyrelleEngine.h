@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FirstOrderHighPass.h"
+#include "dsp/FractionalDelay.h"
 #include "dsp/GyrelleSettings.h"
 #include "dsp/HrirBank.h"
 #include "dsp/LevelFollower.h"
@@ -11,6 +12,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -78,6 +80,7 @@ private:
     void beginHop (const GyrelleSettings& settings, double ppqAtHopEnd) noexcept;
     double orbitTarget (const GyrelleSettings& settings, double ppqAtHopEnd, double& increment) noexcept;
     void place (float azimuth, float elevation, bool jump) noexcept;
+    void delayEars (float* left, float* right, int n) noexcept;
     void endHop() noexcept;
 
     bnrl::HrirBank bank;
@@ -86,6 +89,12 @@ private:
     std::vector<int> firLengths;
     double filtersRate = 0.0;
     int maxTaps = 0;
+
+    // The speakers play time-aligned responses; each ear's sum then passes a delay that is the
+    // weight-blended delay of the picked directions, stepped per hop and gliding within it.
+    const float* earDelays = nullptr; // 2d left, 2d + 1 right, from the prepared set
+    std::array<bnrl::FractionalDelay, 2> earDelayLine;
+    std::array<float, 2> earDelay {}, earDelayTarget {};
 
     double sampleRate = 48000.0;
     int numInputs = 2;

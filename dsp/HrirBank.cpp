@@ -1,5 +1,7 @@
 #include "dsp/HrirBank.h"
 
+#include "dsp/HrirAlignment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -325,6 +327,95 @@ juce::AudioBuffer<float> roomBuffer (const HrirBank::Room& room, double rate)
     return buffer;
 }
 
+std::vector<double> scaledToDouble (const std::vector<float>& taps, float gain)
+{
+    std::vector<double> out (taps.size());
+    for (size_t i = 0; i < taps.size(); ++i)
+        out[i] = (double) (taps[i] * gain);
+    return out;
+}
+
+// Arrival of every response at the data rate, 2d left and 2d + 1 right, agreeing between
+// neighbouring directions of the grid.
+std::vector<double> gridArrivals (const HrirBank& bank, const std::vector<std::vector<double>>& responses)
+{
+    std::vector<std::vector<HrirAlignment::RingMember>> rings;
+    for (const auto& ring : bank.rings)
+    {
+        rings.emplace_back();
+        for (int i = 0; i < ring.count; ++i)
+            rings.back().push_back ({ ring.first + i, (double) bank.dirs[(size_t) (ring.first + i)].azimuth });
+    }
+    const auto pairs = HrirAlignment::neighbourPairs (rings);
+    std::vector<double> arrivals (responses.size());
+    for (size_t ear = 0; ear < 2; ++ear)
+    {
+        std::vector<const std::vector<double>*> ears;
+        for (size_t d = 0; d < bank.dirs.size(); ++d)
+            ears.push_back (&responses[2 * d + ear]);
+        const auto found = HrirAlignment::consistentArrivals (ears, pairs, { HrirBank::dataRate });
+        for (size_t d = 0; d < found.size(); ++d)
+            arrivals[2 * d + ear] = found[d];
+    }
+    return arrivals;
+}
+
+// Taps of a pair up to where what follows is 60 dB below the pair's energy: once the leading
+// delay is gone, the tail beyond that only costs the speakers work.
+size_t audibleLength (const std::vector<double>& left, const std::vector<double>& right)
+{
+    double total = 0.0;
+    for (size_t n = 0; n < left.size(); ++n)
+        total += left[n] * left[n] + right[n] * right[n];
+    double tail = 0.0;
+    size_t length = left.size();
+    while (length > 1)
+    {
+        const auto n = length - 1;
+        tail += left[n] * left[n] + right[n] * right[n];
+        if (tail > 1.0e-6 * total)
+            break;
+        --length;
+    }
+    return length;
+}
+
+// Splits every direction into a delay per ear and a time-aligned response (see RateSet), working
+// at the data rate and resampling the aligned responses like the measured ones.
+void addAligned (HrirBank::RateSet& set, const HrirBank& bank, const ImpulseResampler& resampler, bool exact)
+{
+    std::vector<std::vector<double>> responses;
+    for (const auto& dir : bank.dirs)
+    {
+        responses.push_back (scaledToDouble (dir.left, dir.gain));
+        responses.push_back (scaledToDouble (dir.right, dir.gain));
+    }
+    const auto arrivals = gridArrivals (bank, responses);
+
+    const auto ratio = set.rate / HrirBank::dataRate;
+    set.aligned.reserve (responses.size());
+    set.delays.reserve (responses.size());
+    for (size_t d = 0; d < bank.dirs.size(); ++d)
+    {
+        const auto shiftL = std::max (HrirBank::shortestDelay, arrivals[2 * d] - HrirBank::alignedArrival);
+        const auto shiftR = std::max (HrirBank::shortestDelay, arrivals[2 * d + 1] - HrirBank::alignedArrival);
+        const auto moved = std::pair { HrirAlignment::shifted (responses[2 * d], -shiftL, (size_t) bank.taps),
+                                       HrirAlignment::shifted (responses[2 * d + 1], -shiftR, (size_t) bank.taps) };
+        const auto length = (double) audibleLength (moved.first, moved.second);
+        const auto taps = std::max (1, (int) std::ceil (length * ratio) + (exact ? 0 : 2));
+        for (const auto& [h, delay] : { std::pair { &moved.first, shiftL }, std::pair { &moved.second, shiftR } })
+        {
+            std::vector<float> asFloat (h->begin(), h->end());
+            auto atRate = exact ? asFloat : resampler.apply (asFloat);
+            atRate.resize ((size_t) std::min ((int) atRate.size(), taps));
+            set.alignedMaxTaps = std::max (set.alignedMaxTaps, (int) atRate.size());
+            set.aligned.push_back (firFrom (atRate, 1.0f));
+            set.delays.push_back ((float) (delay * ratio));
+            set.maxDelay = std::max (set.maxDelay, set.delays.back());
+        }
+    }
+}
+
 std::shared_ptr<const HrirBank::RateSet> buildSet (double rate, const HrirBank& bank)
 {
     auto set = std::make_shared<HrirBank::RateSet>();
@@ -342,6 +433,7 @@ std::shared_ptr<const HrirBank::RateSet> buildSet (double rate, const HrirBank& 
         }
     }
     set->onset = onsetAt (rate, bank.rings, bank.dirs);
+    addAligned (*set, bank, resampler, exact);
     for (const auto& room : bank.rooms)
         set->rooms.push_back (roomBuffer (room, rate));
     return set;

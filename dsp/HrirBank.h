@@ -52,7 +52,21 @@ public:
         int onset = 0;   // latency: main peak of the straight-ahead pair at this rate
         std::vector<juce::dsp::FIR::Coefficients<float>::Ptr> firs; // 2d left, 2d + 1 right
         std::vector<juce::AudioBuffer<float>> rooms;                // 2 channels each, gain applied
+
+        // The same responses split into a delay per ear and a time-aligned response: firs[i] is
+        // aligned[i] delayed by delays[i] samples (fractional). Every aligned response arrives at
+        // the same tap, so responses of neighbouring directions blend without comb filtering;
+        // both ears of a direction have the same length, shorter than the measured one.
+        std::vector<juce::dsp::FIR::Coefficients<float>::Ptr> aligned; // 2d left, 2d + 1 right
+        std::vector<float> delays;                                     // 2d left, 2d + 1 right
+        int alignedMaxTaps = 0;
+        float maxDelay = 0.0f;
     };
+
+    // Tap (at 48 kHz) where every aligned response arrives: room for the rise before the arrival.
+    static constexpr double alignedArrival = 12.0;
+    // Shortest delay an aligned response may be given (the delay line's own reach).
+    static constexpr double shortestDelay = 11.0;
 
     struct Pick
     {

@@ -423,11 +423,16 @@ TEST (EngineOrbit, OverOneTurnTheLouderAndEarlierEarFollowsTheSource)
     }
 }
 
-TEST (EngineSpeakers, CrossingToTheNextMeasuredDirectionFadesTheOldSpeakerThenFlushesSevenHops)
+TEST (EngineSpeakers, CrossingToTheNextMeasuredDirectionFadesTheOldSpeakerThenFlushesForItsFilterLength)
 {
     auto e = preparedEngine();
     REQUIRE_ENGINE (e);
+    // The speakers play the time-aligned responses, which have lost their leading delay: shorter
+    // than the 224 measured taps, so their tails ring out in fewer hops.
+    const int speakerTaps = e->hrirBank().current->alignedMaxTaps;
     ASSERT_EQ (e->hrirBank().current->maxTaps, 224);
+    ASSERT_LT (speakerTaps, 224);
+    const int flushHops = (speakerTaps + 31) / 32;
     const int ahead = e->hrirBank().pick (0.0f, 0.0f).index[0];
     auto slotOf = [&] (int dir) -> const bnrl::SpeakerSlot*
     {
@@ -470,7 +475,7 @@ TEST (EngineSpeakers, CrossingToTheNextMeasuredDirectionFadesTheOldSpeakerThenFl
         lastGain = slot->gain;
     }
     ASSERT_GE (fadedAt, 0);
-    EXPECT_EQ (releasedAt - fadedAt, 7);
+    EXPECT_EQ (releasedAt - fadedAt, flushHops);
     ASSERT_EQ (e->speakers().count(), 1);
     EXPECT_EQ (e->speakers().slot (0).gain, 1.0f);
 }

@@ -11,3 +11,10 @@ if(TARGET hrir_blob AND EXISTS ${AUROLEN_HRIR_SOFA})
                      -P ${CMAKE_SOURCE_DIR}/tests/hrir/blob_matches_generator.cmake)
     set_tests_properties(hrir.blob_matches_generator PROPERTIES LABELS hrir TIMEOUT 300)
 endif()
+
+# The engine's acceptance tests judge it against the same measurements, prepared by the
+# generator's own code.
+if(TARGET hrir_blob_core AND TARGET aurolen_engine_tests AND EXISTS ${AUROLEN_HRIR_SOFA})
+    target_link_libraries(aurolen_engine_tests PRIVATE hrir_blob_core)
+    target_compile_definitions(aurolen_engine_tests PRIVATE AUROLEN_KEMAR_SOFA="${AUROLEN_HRIR_SOFA}")
+endif()

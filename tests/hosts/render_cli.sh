@@ -50,6 +50,11 @@ expect_error 2 "--time-signature must look like 6/8" in.wav out.wav --time-signa
 expect_error 2 "--block-size must be a whole number" in.wav out.wav --block-size 0
 expect_error 2 'no factory preset called "Nowhere"' in.wav out.wav --preset Nowhere
 expect_error 2 "The option --bpm needs a value." in.wav out.wav --bpm
+expect_error 2 '"speed", which is not a parameter ID' in.wav out.wav --automate speed=0:1
+expect_error 2 "goes back in time" in.wav out.wav --automate direction=2:0,1:90
+expect_error 2 "times are seconds from 0 on" in.wav out.wav --automate room=-1:0
+expect_error 2 "the value at 2 s must be" in.wav out.wav --automate room=0:0,2:140
+expect_error 2 "the value at 2 s must be" in.wav keep.wav --automate room=0:0,2:140
 
 # Files (exit 1).
 expect_error 1 '"missing.wav" does not exist.' missing.wav out.wav
@@ -102,6 +107,8 @@ expect_render m.wav 2 44100 24 "Signed Integer" 33075 mono.aiff m.wav --preset I
 expect_render h.wav 2 96000 24 "Signed Integer" 48000 hi.flac h.wav --direction "90° RIGHT" --room=40 --block-size 1000 \
     --time-signature 6/8 --start-ppq 3
 expect_render keep.wav 2 48000 24 "Signed Integer" 60000 in.wav keep.wav --bypass on
+expect_render a.wav 2 48000 24 "Signed Integer" 60000 in.wav a.wav --orbit Off \
+    --automate "direction=0:FRONT,0.5:90° RIGHT,1:180" --automate room=0:0,1:60 --automate orbit=0.8:"1/4 bar"
 
 "$R" --help >help.txt 2>&1 || fail "--help exited non-zero"
 grep -q "Place / Left Ear" help.txt || fail "--help does not list the presets"

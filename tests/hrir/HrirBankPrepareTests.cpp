@@ -268,3 +268,41 @@ TEST (HrirBankPrepare, ASetOutlivesTheCacheWhileABankUsesIt)
     EXPECT_EQ (keeper.current->firs.size(), 2 * 871u);
 }
 } // namespace
+
+TEST (HrirBankPrepare, EveryAlignedResponseDelayedByItsDelayIsTheMeasuredResponse)
+{
+    for (auto [rate, latency] : { std::pair { 48000.0, 83 }, { 44100.0, 76 }, { 96000.0, 166 } })
+    {
+        auto bank = builtInBank();
+        bank.prepare (rate);
+        const auto& set = *bank.current;
+        ASSERT_EQ (set.aligned.size(), set.firs.size());
+        ASSERT_EQ (set.delays.size(), set.firs.size());
+        std::printf ("at %.0f Hz the aligned responses have at most %d taps against %d\n", rate, set.alignedMaxTaps, set.maxTaps);
+        EXPECT_LT (set.alignedMaxTaps, set.maxTaps * 5 / 6);
+        EXPECT_EQ (set.onset, latency);
+        double worstDb = -200.0;
+        for (size_t i = 0; i < set.firs.size(); i += 7)
+        {
+            const auto measured = taps (*set.firs[i]);
+            const auto aligned = taps (*set.aligned[i]);
+            EXPECT_EQ (aligned.size(), taps (*set.aligned[i ^ 1]).size()) << "both ears of a direction are as long";
+            EXPECT_GE (set.delays[i], bnrl::HrirBank::shortestDelay * rate / 48000.0 - 1.0e-3);
+            // Put the delay back by moving the spectrum's phase.
+            double error = 0.0, energy = 0.0;
+            for (double hz = 200.0; hz < 16000.0; hz += 200.0)
+            {
+                const auto w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+                std::complex<double> a, m;
+                for (size_t n = 0; n < aligned.size(); ++n)
+                    a += (double) aligned[n] * std::polar (1.0, -w * ((double) n + set.delays[i]));
+                for (size_t n = 0; n < measured.size(); ++n)
+                    m += (double) measured[n] * std::polar (1.0, -w * (double) n);
+                error += std::norm (a - m);
+                energy += std::norm (m);
+            }
+            worstDb = std::max (worstDb, 10.0 * std::log10 (error / energy));
+        }
+        EXPECT_LT (worstDb, -40.0) << rate;
+    }
+}

@@ -34,9 +34,32 @@ void OfflineRender::trackPeaks (const juce::AudioBuffer<float>& block, int start
     }
 }
 
+void OfflineRender::processSplitAtChanges (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block,
+                                           juce::int64 position, RenderPlayHead& playHead,
+                                           const RenderAutomation* automation)
+{
+    juce::MidiBuffer midi;
+    const int n = block.getNumSamples();
+    for (int start = 0; start < n;)
+    {
+        int length = n - start;
+        if (automation != nullptr && ! automation->isEmpty())
+        {
+            automation->applyAt (position + start);
+            length = (int) (automation->nextChange (position + start, position + n) - position - start);
+        }
+        juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), 2, start, length);
+        playHead.moveTo (position + start);
+        midi.clear();
+        processor.processBlock (part, midi);
+        start += length;
+    }
+}
+
 OfflineRender::Result OfflineRender::run (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
                                           juce::AudioFormatWriter& writer, int blockSize,
-                                          const RenderPlayHead::Transport& transport, const Progress& progress)
+                                          const RenderPlayHead::Transport& transport, const Progress& progress,
+                                          const RenderAutomation* automation)
 {
     Result result;
     const int inputChannels = (int) reader.numChannels;
@@ -67,16 +90,13 @@ OfflineRender::Result OfflineRender::run (juce::AudioProcessor& processor, juce:
 
     juce::AudioBuffer<float> input (inputChannels, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
 
     for (juce::int64 position = 0; position < total && result.error.isEmpty(); position += blockSize)
     {
         const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
         readInput (reader, input, block, position, n);
         block.setSize (2, n, true, false, true);
-        playHead.moveTo (position);
-        midi.clear();
-        processor.processBlock (block, midi);
+        processSplitAtChanges (processor, block, position, playHead, automation);
 
         // Output sample k is the processor's sample k + latency.
         const juce::int64 first = juce::jmax (position, (juce::int64) result.latencySamples);

@@ -126,7 +126,7 @@ bool RenderOptions::takeOption (const juce::String& name, const juce::String* va
     }
 
     const bool known = isParameterId (name)
-                       || juce::StringArray { "preset", "preset-file", "bpm", "time-signature", "start-ppq", "block-size" }
+                       || juce::StringArray { "preset", "preset-file", "automate", "bpm", "time-signature", "start-ppq", "block-size" }
                               .contains (name);
     if (! known)
     {
@@ -146,6 +146,8 @@ bool RenderOptions::takeOption (const juce::String& name, const juce::String* va
         parameterTexts.emplace_back (name, text);
         return true;
     }
+    if (name == "automate")
+        return takeAutomation (text, error);
     if (name == "preset")
     {
         presetName = text.trim();
@@ -193,6 +195,66 @@ bool RenderOptions::takeOption (const juce::String& name, const juce::String* va
     return false;
 }
 
+// ID=TIME:VALUE,TIME:VALUE,... with times in seconds, from 0 and never going back.
+bool RenderOptions::takeAutomation (const juce::String& text, juce::String& error)
+{
+    AutomationLane lane;
+    lane.id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    if (! text.containsChar ('=') || lane.id.isEmpty())
+    {
+        error = "--automate needs ID=TIME:VALUE,TIME:VALUE,... (for example direction=0:0,2:-90), not " + quoted (text) + ".";
+        return false;
+    }
+    if (! isParameterId (lane.id))
+    {
+        error = "--automate names " + quoted (lane.id) + ", which is not a parameter ID (direction, height, orbit, sync, "
+                "room, focus, mix, input, output, bypass).";
+        return false;
+    }
+    for (const auto& lanePresent : automation)
+    {
+        if (lanePresent.id == lane.id)
+        {
+            error = "--automate " + lane.id + " is given twice; put all of its points in one option.";
+            return false;
+        }
+    }
+
+    auto items = juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ",", "");
+    for (const auto& item : items)
+    {
+        AutomationPoint point;
+        point.text = item.fromFirstOccurrenceOf (":", false, false).trim();
+        const auto time = item.upToFirstOccurrenceOf (":", false, false);
+        if (! item.containsChar (':') || point.text.isEmpty() || ! readNumber (time, point.seconds))
+        {
+            error = "--automate " + lane.id + " has the point " + quoted (item.trim())
+                    + ", which is not TIME:VALUE with a time in seconds (for example 2:-90).";
+            return false;
+        }
+        if (point.seconds < 0.0 || point.seconds > 1.0e6)
+        {
+            error = "--automate " + lane.id + " has the time " + quoted (time.trim())
+                    + "; times are seconds from 0 on.";
+            return false;
+        }
+        if (! lane.points.empty() && point.seconds < lane.points.back().seconds)
+        {
+            error = "--automate " + lane.id + " goes back in time from " + juce::String (lane.points.back().seconds)
+                    + " s to " + juce::String (point.seconds) + " s; give its points in time order.";
+            return false;
+        }
+        lane.points.push_back (point);
+    }
+    if (lane.points.empty())
+    {
+        error = "--automate " + lane.id + " has no points; give at least one TIME:VALUE.";
+        return false;
+    }
+    automation.push_back (std::move (lane));
+    return true;
+}
+
 juce::String RenderOptions::usage()
 {
     // The text is UTF-8 (degree signs); a plain char pointer would be read as Latin-1.
@@ -214,6 +276,9 @@ juce::String RenderOptions::usage()
            "Presets:\n"
            "  --preset NAME        factory preset, e.g. Init, \"Fast Spin\", \"Place / Left Ear\"\n"
            "  --preset-file FILE   a .aurolenpreset file\n"
+           "Automation (one option per parameter; times in seconds, values as above):\n"
+           "  --automate ID=TIME:VALUE,TIME:VALUE,...\n"
+           "                       e.g. --automate direction=0:0,2:-90 --automate room=0:0,4:60\n"
            "Transport (what the plug-in is told about the host):\n"
            "  --bpm N              tempo, default 120\n"
            "  --time-signature N/D default 4/4\n"
@@ -223,5 +288,5 @@ juce::String RenderOptions::usage()
            "  --block-size N       samples per processing block, default 512\n"
            "  --float              write 32-bit float instead of 24-bit\n"
            "  --help               this text\n"
-           "Parameters given on the command line apply after the preset.\n");
+           "Parameters given on the command line apply after the preset; automation applies over both.\n");
 }

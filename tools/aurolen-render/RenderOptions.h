@@ -15,10 +15,24 @@ public:
 
     static juce::String usage();
 
+    struct AutomationPoint
+    {
+        double seconds = 0.0;
+        juce::String text; // a value in the parameter's own texts
+    };
+
+    // One --automate option: a parameter ID and its points in time order.
+    struct AutomationLane
+    {
+        juce::String id;
+        std::vector<AutomationPoint> points;
+    };
+
     juce::String input, output;
     std::vector<std::pair<juce::String, juce::String>> parameterTexts; // parameter ID, text
     juce::String presetName;
     juce::String presetFile;
+    std::vector<AutomationLane> automation;
 
     double bpm = 120.0;
     int numerator = 4, denominator = 4;
@@ -33,4 +47,5 @@ public:
 
 private:
     bool takeOption (const juce::String& name, const juce::String* value, bool& usedValue, juce::String& error);
+    bool takeAutomation (const juce::String& text, juce::String& error);
 };

@@ -3,6 +3,7 @@
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
+#include "tools/aurolen-render/RenderAutomation.h"
 #include "tools/aurolen-render/RenderParameterText.h"
 
 int RenderSetup::findPreset (const juce::String& name)
@@ -40,7 +41,7 @@ juce::String RenderSetup::checkOptions (juce::AudioProcessor& processor, const R
         if (auto problem = RenderParameterText::check (*parameter, text); problem.isNotEmpty())
             return problem;
     }
-    return {};
+    return RenderAutomation::check (processor, options.automation);
 }
 
 juce::String RenderSetup::apply (juce::AudioProcessor& processor, const RenderOptions& options)

@@ -13,7 +13,7 @@ public:
     // -1 when there is none.
     static int findPreset (const juce::String& name);
 
-    // Checks the preset name and every parameter text against the processor; an empty text when
+    // Checks the preset name, every parameter text and the automation against the processor; an empty text when
     // all pass, else the sentence for the first that fails.
     static juce::String checkOptions (juce::AudioProcessor& processor, const RenderOptions& options);
 

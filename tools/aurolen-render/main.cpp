@@ -118,9 +118,11 @@ int render (const RenderOptions& options)
 
     const RenderPlayHead::Transport transport { options.bpm, options.numerator, options.denominator,
                                                 options.playing, options.startPpq };
+    RenderAutomation automation;
+    automation.prepare (*processor, options.automation, reader->sampleRate);
     ProgressBar bar;
     const auto result = OfflineRender::run (*processor, *reader, output.writer(), options.blockSize, transport,
-                                            [&bar] (double f) { bar.show (f); });
+                                            [&bar] (double f) { bar.show (f); }, &automation);
     bar.clear();
     processor.reset();
 

@@ -1,5 +1,7 @@
 #include "MeasuredSet.h"
 
+#include "dsp/HrirAlignment.h"
+
 #include <mysofa.h>
 
 #include <algorithm>
@@ -61,7 +63,13 @@ bool MeasuredSet::load (const std::string& path, double targetRate, std::string&
         measured.push_back (std::move (r));
     }
     rate = targetRate;
+    buildRings();
+    findArrivals();
+    return true;
+}
 
+void MeasuredSet::buildRings()
+{
     std::map<double, Ring> byElevation;
     for (int i = 0; i < (int) measured.size(); ++i)
         byElevation[measured[(size_t) i].elevation].members.push_back (i);
@@ -73,16 +81,48 @@ bool MeasuredSet::load (const std::string& path, double targetRate, std::string&
                    { return measured[(size_t) a].azimuth < measured[(size_t) b].azimuth; });
         rings.push_back (ring);
     }
-    findOnsets();
-    return true;
 }
 
-void MeasuredSet::findOnsets()
+void MeasuredSet::setAlignment (Alignment a, double edge)
 {
+    alignment = a;
+    bandEdge = edge;
+    findArrivals();
+}
+
+void MeasuredSet::findArrivals()
+{
+    if (alignment == Alignment::arrival)
+    {
+        std::vector<std::vector<bnrl::HrirAlignment::RingMember>> members;
+        for (const auto& ring : rings)
+        {
+            members.emplace_back();
+            for (auto m : ring.members)
+                members.back().push_back ({ m, measured[(size_t) m].azimuth });
+        }
+        const auto pairs = bnrl::HrirAlignment::neighbourPairs (members);
+        std::vector<const Signal::Vec*> lefts, rights;
+        for (const auto& r : measured)
+        {
+            lefts.push_back (&r.left);
+            rights.push_back (&r.right);
+        }
+        const bnrl::HrirAlignment::Settings settings { rate, bandEdge };
+        const auto left = bnrl::HrirAlignment::consistentArrivals (lefts, pairs, settings);
+        const auto right = bnrl::HrirAlignment::consistentArrivals (rights, pairs, settings);
+        for (size_t i = 0; i < measured.size(); ++i)
+        {
+            measured[i].leftArrival = left[i];
+            measured[i].rightArrival = right[i];
+        }
+        return;
+    }
     for (auto& r : measured)
     {
-        r.leftOnset = Signal::onset (r.left);
-        r.rightOnset = Signal::onset (r.right);
+        const auto onsets = alignment == Alignment::onset;
+        r.leftArrival = onsets ? Signal::onset (r.left) : 0.0;
+        r.rightArrival = onsets ? Signal::onset (r.right) : 0.0;
     }
 }
 
@@ -93,7 +133,7 @@ void MeasuredSet::equalise (const Signal::Vec& fir)
         r.left = Signal::convolved (r.left, fir);
         r.right = Signal::convolved (r.right, fir);
     }
-    findOnsets();
+    findArrivals();
 }
 
 std::vector<double> MeasuredSet::solidAngles() const
@@ -163,26 +203,32 @@ std::vector<std::pair<int, double>> MeasuredSet::neighbours (double azimuth, dou
 
 MeasuredSet::Pair MeasuredSet::interpolated (double azimuth, double elevation) const
 {
-    const auto parts = neighbours (azimuth, elevation);
     const auto length = measured.front().left.size();
-    double leftOnset = 0.0, rightOnset = 0.0;
-    for (auto [index, w] : parts)
-    {
-        leftOnset += w * measured[(size_t) index].leftOnset;
-        rightOnset += w * measured[(size_t) index].rightOnset;
-    }
-
-    Pair pair { Signal::Vec (length, 0.0), Signal::Vec (length, 0.0) };
-    for (auto [index, w] : parts)
+    std::vector<const Signal::Vec*> lefts, rights;
+    std::vector<double> leftArrivals, rightArrivals, weights;
+    for (auto [index, w] : neighbours (azimuth, elevation))
     {
         const auto& r = measured[(size_t) index];
-        const auto left = Signal::delayed (r.left, leftOnset - r.leftOnset, length);
-        const auto right = Signal::delayed (r.right, rightOnset - r.rightOnset, length);
-        for (size_t n = 0; n < length; ++n)
+        lefts.push_back (&r.left);
+        rights.push_back (&r.right);
+        leftArrivals.push_back (r.leftArrival);
+        rightArrivals.push_back (r.rightArrival);
+        weights.push_back (w);
+    }
+    if (alignment == Alignment::arrival)
+    {
+        // Neighbours are lined up on the heaviest by their cross-correlation with it, which
+        // matches nearby responses more closely than any two arrivals found apart.
+        const auto ref = (size_t) (std::max_element (weights.begin(), weights.end()) - weights.begin());
+        const auto maxLag = (int) std::ceil (rate * 0.0003);
+        for (size_t i = 0; i < weights.size(); ++i)
         {
-            pair.left[n] += w * left[n];
-            pair.right[n] += w * right[n];
+            if (i == ref)
+                continue;
+            leftArrivals[i] = leftArrivals[ref] + bnrl::HrirAlignment::lag (*lefts[i], *lefts[ref], maxLag);
+            rightArrivals[i] = rightArrivals[ref] + bnrl::HrirAlignment::lag (*rights[i], *rights[ref], maxLag);
         }
     }
-    return pair;
+    return { bnrl::HrirAlignment::blended (lefts, leftArrivals, weights, length),
+             bnrl::HrirAlignment::blended (rights, rightArrivals, weights, length) };
 }

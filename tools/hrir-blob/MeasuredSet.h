@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Signal.h"
+#include "dsp/HrirAlignment.h"
 
 #include <string>
 
@@ -13,7 +14,15 @@ public:
     {
         double azimuth = 0.0, elevation = 0.0;
         Signal::Vec left, right;
-        double leftOnset = 0.0, rightOnset = 0.0;
+        double leftArrival = 0.0, rightArrival = 0.0;
+    };
+
+    // How neighbours are lined up before they are blended.
+    enum class Alignment
+    {
+        none,    // plain weighted sum
+        onset,   // where each first reaches a quarter of its peak
+        arrival, // excess delay against the minimum-phase response (bnrl::HrirAlignment)
     };
 
     struct Pair
@@ -27,11 +36,29 @@ public:
     // Filters every response by the same FIR.
     void equalise (const Signal::Vec& fir);
 
+    // bandEdge: the band the arrival is judged on (see bnrl::HrirAlignment::Settings).
+    void setAlignment (Alignment a, double bandEdge = bnrl::HrirAlignment::Settings {}.bandEdge);
+
+    // The same set without the measurements the predicate picks (by index into responses()).
+    template <typename Predicate>
+    MeasuredSet without (Predicate leaveOut) const
+    {
+        MeasuredSet rest;
+        rest.rate = rate;
+        rest.alignment = alignment;
+        rest.bandEdge = bandEdge;
+        for (size_t i = 0; i < measured.size(); ++i)
+            if (! leaveOut (i))
+                rest.measured.push_back (measured[i]);
+        rest.buildRings();
+        return rest;
+    }
+
     // Solid angle each measurement stands for, in the order of responses().
     std::vector<double> solidAngles() const;
 
-    // The up to four measured neighbours blended after aligning their onsets; the blended onset is
-    // put back as a fractional delay. Elevations below the lowest ring use the lowest ring.
+    // The up to four measured neighbours blended after aligning their arrivals; the blended
+    // arrival is put back as a fractional delay. Elevations below the lowest ring use the lowest ring.
     Pair interpolated (double azimuth, double elevation) const;
 
     const std::vector<Response>& responses() const { return measured; }
@@ -46,9 +73,12 @@ private:
 
     std::vector<std::pair<int, double>> neighbours (double azimuth, double elevation) const;
     std::vector<std::pair<int, double>> ringNeighbours (const Ring& ring, double azimuth) const;
-    void findOnsets();
+    void findArrivals();
+    void buildRings();
 
     std::vector<Response> measured;
     std::vector<Ring> rings;
     double rate = 0.0;
+    Alignment alignment = Alignment::arrival;
+    double bandEdge = bnrl::HrirAlignment::Settings {}.bandEdge;
 };

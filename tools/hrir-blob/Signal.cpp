@@ -1,36 +1,14 @@
 #include "Signal.h"
 
+#include "dsp/HrirAlignment.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double kaiserBeta = 8.6;
-constexpr double sincHalfWidth = 32.0;
-
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 40; ++k)
-    {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
+constexpr double sincHalfWidth = bnrl::HrirAlignment::sincHalfWidth;
 } // namespace
-
-double Signal::windowedSinc (double t, double cutoff, double halfWidth)
-{
-    if (std::abs (t) >= halfWidth)
-        return 0.0;
-    const auto r = t / halfWidth;
-    const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta);
-    const auto x = pi * cutoff * t;
-    const auto sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (x) / x;
-    return cutoff * sinc * window;
-}
 
 std::vector<Signal::Vec> Signal::resampled (const std::vector<Vec>& signals, double fromRate, double toRate)
 {
@@ -50,7 +28,7 @@ std::vector<Signal::Vec> Signal::resampled (const std::vector<Vec>& signals, dou
         const auto last = std::min (size - 1, (int) std::floor (t + halfWidth));
         kernel.clear();
         for (int k = first; k <= last; ++k)
-            kernel.push_back (windowedSinc (t - k, cutoff, halfWidth));
+            kernel.push_back (bnrl::HrirAlignment::kaiserSinc (t - k, cutoff, halfWidth));
         for (size_t s = 0; s < signals.size(); ++s)
         {
             double sum = 0.0;
@@ -64,39 +42,7 @@ std::vector<Signal::Vec> Signal::resampled (const std::vector<Vec>& signals, dou
 
 Signal::Vec Signal::delayed (const Vec& x, double delay, size_t length)
 {
-    Vec y (length, 0.0);
-    const auto whole = std::floor (delay);
-    const auto frac = delay - whole;
-    if (frac < 1e-9 || frac > 1.0 - 1e-9)
-    {
-        const auto shift = (long) std::llround (delay);
-        for (size_t n = 0; n < length; ++n)
-        {
-            const auto k = (long) n - shift;
-            if (k >= 0 && k < (long) x.size())
-                y[n] = x[(size_t) k];
-        }
-        return y;
-    }
-
-    // The kernel depends only on the fraction, so build it once.
-    const auto half = (int) sincHalfWidth;
-    std::vector<double> kernel ((size_t) (2 * half));
-    for (int j = -half + 1; j <= half; ++j)
-        kernel[(size_t) (j + half - 1)] = windowedSinc ((double) j - frac, 1.0, sincHalfWidth);
-    const auto base = (long) whole;
-    for (size_t n = 0; n < length; ++n)
-    {
-        double sum = 0.0;
-        for (int j = -half + 1; j <= half; ++j)
-        {
-            const auto k = (long) n - base - j;
-            if (k >= 0 && k < (long) x.size())
-                sum += x[(size_t) k] * kernel[(size_t) (j + half - 1)];
-        }
-        y[n] = sum;
-    }
-    return y;
+    return bnrl::HrirAlignment::shifted (x, delay, length);
 }
 
 double Signal::onset (const Vec& x, double fraction)
@@ -145,32 +91,40 @@ double Signal::peak (const Vec& x)
 
 void Signal::fft (Spectrum& a, bool inverse)
 {
-    const auto n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
+    bnrl::HrirAlignment::fft (a, inverse);
+}
+
+std::vector<double> Signal::thirdOctaveCentres (double lowCentre, double highCentre)
+{
+    std::vector<double> centres;
+    for (int k = -30; k <= 15; ++k)
     {
-        auto bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
+        const auto c = 1000.0 * std::pow (2.0, k / 3.0);
+        if (c >= lowCentre * 0.99 && c <= highCentre * 1.01)
+            centres.push_back (c);
     }
-    for (size_t len = 2; len <= n; len <<= 1)
+    return centres;
+}
+
+std::vector<double> Signal::thirdOctaveLevels (const Vec& x, double rate, double lowCentre, double highCentre)
+{
+    const size_t n = 8192;
+    Spectrum spectrum (n);
+    for (size_t i = 0; i < x.size() && i < n; ++i)
+        spectrum[i] = x[i];
+    fft (spectrum, false);
+    std::vector<double> levels;
+    for (auto c : thirdOctaveCentres (lowCentre, highCentre))
     {
-        const auto angle = 2.0 * pi / (double) len * (inverse ? 1.0 : -1.0);
-        for (size_t i = 0; i < n; i += len)
+        const auto lo = c * std::pow (2.0, -1.0 / 6.0), hi = c * std::pow (2.0, 1.0 / 6.0);
+        double sum = 1.0e-30;
+        for (size_t k = 1; k < n / 2; ++k)
         {
-            for (size_t k = 0; k < len / 2; ++k)
-            {
-                const std::complex<double> w (std::cos (angle * (double) k), std::sin (angle * (double) k));
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
+            const auto f = (double) k * rate / (double) n;
+            if (f >= lo && f < hi)
+                sum += std::norm (spectrum[k]);
         }
+        levels.push_back (10.0 * std::log10 (sum));
     }
-    if (inverse)
-        for (auto& v : a)
-            v /= (double) n;
+    return levels;
 }

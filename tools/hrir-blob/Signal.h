@@ -25,9 +25,11 @@ public:
     static double energy (const Vec& x);
     static double peak (const Vec& x);
 
+    // Energy in dB of each 1/3-octave band (centres 1000 x 2^(k/3) Hz) from low to high centre.
+    static std::vector<double> thirdOctaveLevels (const Vec& x, double rate, double lowCentre, double highCentre);
+    // Centre frequencies of those bands.
+    static std::vector<double> thirdOctaveCentres (double lowCentre, double highCentre);
+
     // In-place radix-2 FFT; size must be a power of two. The inverse is scaled by 1 / size.
     static void fft (Spectrum& a, bool inverse);
-
-private:
-    static double windowedSinc (double t, double cutoff, double halfWidth);
 };

@@ -1,0 +1,349 @@
+#include "dsp/HrirAlignment.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bnrl
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double kaiserBeta = 8.6;
+
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 40; ++k)
+    {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+// Weight of a frequency bin in the arrival match: 1 below the band edge, a raised-cosine fall to
+// 0 at twice the edge.
+double bandWeight (double frequency, double edge)
+{
+    if (frequency <= edge)
+        return 1.0;
+    if (frequency >= 2.0 * edge)
+        return 0.0;
+    return 0.5 + 0.5 * std::cos (pi * (frequency - edge) / edge);
+}
+} // namespace
+
+double HrirAlignment::kaiserSinc (double t, double cutoff, double halfWidth)
+{
+    if (std::abs (t) >= halfWidth)
+        return 0.0;
+    const auto r = t / halfWidth;
+    const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta);
+    const auto x = pi * cutoff * t;
+    const auto sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (x) / x;
+    return cutoff * sinc * window;
+}
+
+void HrirAlignment::fft (std::vector<std::complex<double>>& a, bool inverse)
+{
+    const auto n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        auto bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (a[i], a[j]);
+    }
+    // One table of twiddles for the largest stage; smaller stages step through it. Sets are
+    // analysed with many transforms of one size, so the table is kept per thread.
+    thread_local std::vector<std::complex<double>> forwardTwiddles;
+    if (forwardTwiddles.size() != n / 2)
+    {
+        forwardTwiddles.resize (n / 2);
+        for (size_t k = 0; k < n / 2; ++k)
+        {
+            const auto angle = -2.0 * pi * (double) k / (double) n;
+            forwardTwiddles[k] = { std::cos (angle), std::sin (angle) };
+        }
+    }
+    const double sign = inverse ? -1.0 : 1.0;
+    const auto* tw = forwardTwiddles.data();
+    auto* data = a.data();
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const auto stride = n / len;
+        for (size_t i = 0; i < n; i += len)
+        {
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                // Written out: the library's complex product checks every result for NaNs.
+                const auto u = data[i + k];
+                const auto x = data[i + k + len / 2];
+                const auto wr = tw[k * stride].real(), wi = sign * tw[k * stride].imag();
+                const std::complex<double> v (x.real() * wr - x.imag() * wi, x.real() * wi + x.imag() * wr);
+                data[i + k] = { u.real() + v.real(), u.imag() + v.imag() };
+                data[i + k + len / 2] = { u.real() - v.real(), u.imag() - v.imag() };
+            }
+        }
+    }
+    if (inverse)
+        for (auto& v : a)
+            v /= (double) n;
+}
+
+int HrirAlignment::fftSizeFor (size_t length)
+{
+    int size = 1024;
+    while ((size_t) size < 4 * length)
+        size *= 2;
+    return size;
+}
+
+HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
+{
+    const auto n = (size_t) fftSize;
+    std::vector<std::complex<double>> spectrum (n);
+    for (size_t i = 0; i < h.size() && i < n; ++i)
+        spectrum[i] = h[i];
+    fft (spectrum, false);
+
+    double peak = 0.0;
+    for (const auto& v : spectrum)
+        peak = std::max (peak, std::abs (v));
+    // A floor keeps deep notches from dominating the cepstrum.
+    const auto floor = std::max (peak * 1.0e-5, 1.0e-300);
+    for (auto& v : spectrum)
+        v = std::log (std::max (std::abs (v), floor));
+    fft (spectrum, true);
+
+    // Fold the real cepstrum onto positive quefrencies.
+    for (size_t i = 1; i < n / 2; ++i)
+    {
+        spectrum[i] = 2.0 * spectrum[i].real();
+        spectrum[n - i] = 0.0;
+    }
+    spectrum[0] = spectrum[0].real();
+    spectrum[n / 2] = spectrum[n / 2].real();
+    fft (spectrum, false);
+    for (auto& v : spectrum)
+        v = std::exp (v);
+    fft (spectrum, true);
+
+    Vec out (n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = spectrum[i].real();
+    return out;
+}
+
+// Lag in [lowest, highest] where sum of a[i + lag] * b[i], weighted to the band, peaks; to a
+// fraction of a sample by a parabola through the peak and its neighbours.
+double HrirAlignment::bestLag (const Vec& a, const Vec& b, const Settings& settings, int lowest, int highest)
+{
+    const auto n = (size_t) fftSizeFor (std::max (a.size(), b.size()));
+    std::vector<std::complex<double>> x (n), y (n);
+    for (size_t i = 0; i < a.size() && i < n; ++i)
+        x[i] = a[i];
+    for (size_t i = 0; i < b.size() && i < n; ++i)
+        y[i] = b[i];
+    fft (x, false);
+    fft (y, false);
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto bin = std::min (k, n - k);
+        const auto w = bandWeight ((double) bin * settings.rate / (double) n, settings.bandEdge);
+        x[k] *= std::conj (y[k]) * (w * w);
+    }
+    fft (x, true);
+
+    const auto at = [&x, n] (int lag) { return x[(size_t) ((lag % (int) n + (int) n) % (int) n)].real(); };
+    int best = lowest;
+    for (int k = lowest + 1; k <= highest; ++k)
+        if (at (k) > at (best))
+            best = k;
+    if (best == lowest || best == highest)
+        return (double) best;
+    const auto left = at (best - 1), centre = at (best), right = at (best + 1);
+    const auto curve = left - 2.0 * centre + right;
+    const auto offset = curve < 0.0 ? 0.5 * (left - right) / curve : 0.0;
+    return (double) best + std::clamp (offset, -0.5, 0.5);
+}
+
+double HrirAlignment::arrival (const Vec& h, const Settings& settings)
+{
+    if (h.empty())
+        return 0.0;
+    // A response lags its minimum-phase version by its excess delay.
+    auto minimum = minimumPhase (h, fftSizeFor (h.size()));
+    minimum.resize (h.size()); // what is left of it so late is negligible
+    return bestLag (h, minimum, settings, 0, (int) h.size() - 1);
+}
+
+
+double HrirAlignment::lag (const Vec& a, const Vec& b, int maxLag)
+{
+    const auto correlation = [&a, &b] (int k)
+    {
+        double sum = 0.0;
+        for (int n = std::max (0, -k); n < (int) b.size() && n + k < (int) a.size(); ++n)
+            sum += a[(size_t) (n + k)] * b[(size_t) n];
+        return sum;
+    };
+    int best = -maxLag;
+    auto bestValue = correlation (best);
+    std::vector<double> values ((size_t) (2 * maxLag + 1));
+    for (int k = -maxLag; k <= maxLag; ++k)
+    {
+        values[(size_t) (k + maxLag)] = correlation (k);
+        if (values[(size_t) (k + maxLag)] > bestValue)
+        {
+            bestValue = values[(size_t) (k + maxLag)];
+            best = k;
+        }
+    }
+    if (best == -maxLag || best == maxLag)
+        return (double) best;
+    const auto left = values[(size_t) (best - 1 + maxLag)], right = values[(size_t) (best + 1 + maxLag)];
+    const auto curve = left - 2.0 * bestValue + right;
+    const auto offset = curve < 0.0 ? 0.5 * (left - right) / curve : 0.0;
+    return (double) best + std::clamp (offset, -0.5, 0.5);
+}
+
+std::vector<HrirAlignment::Link> HrirAlignment::neighbourPairs (const std::vector<std::vector<RingMember>>& rings)
+{
+    constexpr double acrossRings = 0.25;
+    std::vector<Link> pairs;
+    const auto nearest = [] (const std::vector<RingMember>& ring, double azimuth)
+    {
+        size_t best = 0;
+        double bestDistance = 1.0e9;
+        for (size_t i = 0; i < ring.size(); ++i)
+        {
+            auto d = std::fmod (std::abs (ring[i].azimuth - azimuth), 360.0);
+            d = std::min (d, 360.0 - d);
+            if (d < bestDistance)
+            {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return ring[best].index;
+    };
+    for (size_t r = 0; r < rings.size(); ++r)
+    {
+        const auto& ring = rings[r];
+        if (ring.size() > 1)
+            for (size_t i = 0; i < ring.size(); ++i)
+                pairs.push_back ({ ring[i].index, ring[(i + 1) % ring.size()].index, 1.0 });
+        if (r + 1 < rings.size() && ! ring.empty() && ! rings[r + 1].empty())
+        {
+            for (const auto& m : ring)
+                pairs.push_back ({ m.index, nearest (rings[r + 1], m.azimuth), acrossRings });
+            for (const auto& m : rings[r + 1])
+                pairs.push_back ({ nearest (ring, m.azimuth), m.index, acrossRings });
+        }
+    }
+    return pairs;
+}
+
+HrirAlignment::Vec HrirAlignment::consistentArrivals (const std::vector<const Vec*>& responses,
+                                                      const std::vector<Link>& neighbours,
+                                                      const Settings& settings)
+{
+    // How loosely each response is held to its own arrival, against 1 for each neighbour.
+    constexpr double ownWeight = 0.001;
+    constexpr int sweeps = 3000;
+    constexpr double overRelaxation = 1.9;
+    const auto maxLag = (int) std::ceil (settings.rate * 0.0002); // 0.2 ms between neighbours
+
+    const auto count = responses.size();
+    Vec own (count), tau (count);
+    for (size_t i = 0; i < count; ++i)
+        own[i] = tau[i] = arrival (*responses[i], settings);
+
+    struct Neighbour
+    {
+        size_t other;
+        double lagBehind, weight;
+    };
+    std::vector<std::vector<Neighbour>> links (count);
+    std::vector<double> totalWeight (count, ownWeight);
+    for (const auto& link : neighbours)
+    {
+        if (link.a == link.b)
+            continue;
+        const auto i = (size_t) link.a, j = (size_t) link.b;
+        const auto l = lag (*responses[i], *responses[j], maxLag);
+        links[i].push_back ({ j, l, link.weight });
+        links[j].push_back ({ i, -l, link.weight });
+        totalWeight[i] += link.weight;
+        totalWeight[j] += link.weight;
+    }
+    // Over-relaxed Gauss-Seidel sweeps of the normal equations.
+    for (int sweep = 0; sweep < sweeps; ++sweep)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            double sum = ownWeight * own[i];
+            for (const auto& n : links[i])
+                sum += n.weight * (tau[n.other] + n.lagBehind);
+            tau[i] += overRelaxation * (sum / totalWeight[i] - tau[i]);
+        }
+    }
+    return tau;
+}
+
+HrirAlignment::Vec HrirAlignment::shifted (const Vec& x, double delay, size_t length)
+{
+    Vec y (length, 0.0);
+    const auto whole = std::floor (delay);
+    const auto frac = delay - whole;
+    if (frac < 1e-9 || frac > 1.0 - 1e-9)
+    {
+        const auto shift = (long) std::llround (delay);
+        for (size_t n = 0; n < length; ++n)
+        {
+            const auto k = (long) n - shift;
+            if (k >= 0 && k < (long) x.size())
+                y[n] = x[(size_t) k];
+        }
+        return y;
+    }
+
+    // The kernel depends only on the fraction, so build it once.
+    const auto half = (int) sincHalfWidth;
+    std::vector<double> kernel ((size_t) (2 * half));
+    for (int j = -half + 1; j <= half; ++j)
+        kernel[(size_t) (j + half - 1)] = kaiserSinc ((double) j - frac, 1.0, sincHalfWidth);
+    const auto base = (long) whole;
+    for (size_t n = 0; n < length; ++n)
+    {
+        double sum = 0.0;
+        for (int j = -half + 1; j <= half; ++j)
+        {
+            const auto k = (long) n - base - j;
+            if (k >= 0 && k < (long) x.size())
+                sum += x[(size_t) k] * kernel[(size_t) (j + half - 1)];
+        }
+        y[n] = sum;
+    }
+    return y;
+}
+
+HrirAlignment::Vec HrirAlignment::blended (const std::vector<const Vec*>& responses, const std::vector<double>& arrivals,
+                                           const std::vector<double>& weights, size_t length)
+{
+    double common = 0.0;
+    for (size_t i = 0; i < responses.size(); ++i)
+        common += weights[i] * arrivals[i];
+    Vec out (length, 0.0);
+    for (size_t i = 0; i < responses.size(); ++i)
+    {
+        const auto moved = shifted (*responses[i], common - arrivals[i], length);
+        for (size_t n = 0; n < length; ++n)
+            out[n] += weights[i] * moved[n];
+    }
+    return out;
+}
+} // namespace bnrl
