@@ -1,9 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PyrelEditor.h"
+#include "plugin/DecimalText.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
-#include <charconv>
+#include "update/Utf8Text.h"
 #include <cmath>
 #include <optional>
 
@@ -24,17 +25,12 @@ enum ValueIndex { kDirection, kHeight, kOrbit, kSync, kRoom, kFocus, kMix, kInpu
 
 bool isValidProgram (int index) { return index >= 0 && index < (int) BNRLPresets::all().size(); }
 
-// The leading decimal integer of a text (0 when there is none); anything too long to be a program
-// index reads as -1 rather than overflowing.
+// The leading decimal integer of a text (0 when there is none); anything beyond an int reads as
+// -1, which is no program.
 int leadingInteger (const juce::String& text)
 {
-    const auto t = text.trimStart();
-    const bool negative = t.startsWithChar ('-');
-    const auto digits = t.substring (negative || t.startsWithChar ('+') ? 1 : 0).initialSectionContainingOnly ("0123456789");
-    if (digits.length() > 9)
-        return -1;
-    const int n = digits.getIntValue();
-    return negative ? -n : n;
+    const auto r = DecimalText::readInteger (text);
+    return r.finite ? (int) r.value : -1;
 }
 
 int programFrom (const juce::var& property)
@@ -43,30 +39,17 @@ int programFrom (const juce::var& property)
     return isValidProgram (n) ? n : 0;
 }
 
-// The leading decimal number of a stored value, read without the locale and without the
-// framework's text parser (whose exponent arithmetic overflows on long exponents): 0 when there is
-// no number, std::nullopt when it is NaN, infinite or beyond a double's range.
+// The leading decimal number of a stored value: 0 when there is none, std::nullopt when it is
+// NaN, infinite or beyond a double's range.
 std::optional<double> finiteNumber (const juce::var& property)
 {
-    double v = 0.0;
-    if (property.isString())
+    if (! property.isString())
     {
-        const auto text = property.toString().trimStart().toStdString();
-        const char* begin = text.data();
-        const char* end = begin + text.size();
-        if (begin != end && *begin == '+')
-            ++begin;
-        const auto result = std::from_chars (begin, end, v);
-        if (result.ec == std::errc::invalid_argument)
-            return 0.0;
-        if (result.ec != std::errc())
-            return std::nullopt;
+        const auto v = (double) property;
+        return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
     }
-    else
-    {
-        v = (double) property;
-    }
-    return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
+    const auto r = DecimalText::readNumber (property.toString());
+    return r.finite ? std::optional<double> (r.value) : std::nullopt;
 }
 } // namespace
 
@@ -280,10 +263,10 @@ std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data,
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return {};
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
-    if (! BNRLPresetFile::isSafeToParse (text))
+    const auto text = Utf8Text::decode (static_cast<const char*> (data) + 8, (size_t) juce::jmin (size - 8, length));
+    if (! text || ! BNRLPresetFile::isSafeToParse (*text))
         return {};
-    return juce::parseXML (text);
+    return juce::parseXML (*text);
 }
 
 void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const

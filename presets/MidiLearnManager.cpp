@@ -1,6 +1,6 @@
 #include "presets/MidiLearnManager.h"
 
-#include <charconv>
+#include "plugin/DecimalText.h"
 
 namespace
 {
@@ -19,16 +19,8 @@ int storedInteger (const juce::ValueTree& map, const juce::Identifier& property)
     const auto value = map.getProperty (property);
     if (! value.isString())
         return (int) value;
-    const auto text = value.toString().trimStart().toStdString();
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    int n = 0;
-    const auto result = std::from_chars (begin, end, n);
-    if (result.ec == std::errc::result_out_of_range)
-        return -1;
-    return result.ec == std::errc() ? n : 0;
+    const auto r = DecimalText::readInteger (value.toString());
+    return r.finite ? (int) r.value : -1;
 }
 
 bool isValidSlot (int channel, int cc)

@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "plugin/PluginProcessor.h"
+#include "update/Utf8Text.h"
 #include <string>
 
 namespace
@@ -361,7 +362,8 @@ BNRLPresetFile::Outcome BNRLPresetFile::check (const juce::File& file, std::uniq
         return failed (file, name + " is " + (size <= 0 ? "empty" : "too large to be a preset")
                                  + ", so it was not loaded.");
 
-    const auto text = file.loadFileAsString();
+    juce::MemoryBlock bytes;
+    const auto text = file.loadFileAsData (bytes) ? Utf8Text::decode (bytes).value_or (juce::String()) : juce::String();
     std::unique_ptr<juce::XmlElement> root;
     if (isSafeToParse (text))
         root = juce::XmlDocument::parse (text);

@@ -2,6 +2,7 @@
 #include "update/UpdateJob.h"
 #include "update/UpdateOverlay.h"
 #include "update/UpdatePlatform.h"
+#include "update/Utf8Text.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -38,16 +39,6 @@ namespace
     }
 
     constexpr PublicKey makerKey = keyFromHexLiteral (AUROLEN_UPDATE_PUBLIC_KEY);
-
-    juce::String bodyText (const juce::MemoryBlock& body)
-    {
-        auto* data = static_cast<const char*> (body.getData());
-
-        if (body.isEmpty() || ! juce::CharPointer_UTF8::isValidString (data, (int) body.getSize()))
-            return {};
-
-        return juce::String::fromUTF8 (data, (int) body.getSize());
-    }
 
    #if JUCE_LINUX || JUCE_MAC
     bool ownedByThisUser (const juce::File& folder)
@@ -228,7 +219,7 @@ void UpdateChecker::runCheck (Job& running, juce::String url, PublicKey key, juc
         return;
     }
 
-    auto opened = openManifest (bodyText (got.body), key, port);
+    auto opened = openManifest (Utf8Text::decode (got.body).value_or (juce::String()), key, port);
 
     if (! opened.accepted())
     {

@@ -1,4 +1,5 @@
 #include "update/UpdateList.h"
+#include "update/Utf8Text.h"
 
 namespace orvane::update
 {
@@ -34,16 +35,6 @@ namespace
         message.append ("\n", 1);
         message.append (payload.getData(), payload.getSize());
         return message;
-    }
-
-    juce::String utf8Text (const juce::MemoryBlock& bytes)
-    {
-        auto* data = static_cast<const char*> (bytes.getData());
-
-        if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
-            return {};
-
-        return juce::String::fromUTF8 (data, (int) bytes.getSize());
     }
 
     // Only JSON integers count; a string or a number with a point reads as 0.
@@ -128,7 +119,7 @@ namespace
 
     Opened readPayload (const juce::MemoryBlock& payloadBytes, const juce::String& port)
     {
-        auto payload = parseJson (utf8Text (payloadBytes));
+        auto payload = parseJson (Utf8Text::decode (payloadBytes).value_or (juce::String()));
 
         auto schema = payload["schema"];
 

@@ -74,6 +74,7 @@ struct Verdict
 };
 
 // Checks the envelope, its signature and every entry; a list with one bad entry is refused whole.
+// The text must have come through Utf8Text::decode.
 Opened openManifest (const juce::String& text, const PublicKey& publicKey);
 
 // The same with another port in place of 443 in the address rules; only for a local test server.
