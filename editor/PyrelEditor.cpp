@@ -492,8 +492,9 @@ void PyrelEditor::updateMotion()
 
 void PyrelEditor::refreshKeys()
 {
-    const bool aLit = processor.activeSlot == BNRLProcessor::A;
-    const bool bLit = processor.activeSlot == BNRLProcessor::B;
+    const auto slot = processor.getActiveSlot();
+    const bool aLit = slot == BNRLProcessor::A;
+    const bool bLit = slot == BNRLProcessor::B;
     if (aKey.lit != aLit || bKey.lit != bLit)
     {
         aKey.lit = aLit;

@@ -159,11 +159,14 @@ void BNRLProcessor::setCurrentProgram (int index)
 {
     if (! isValidProgram (index))
         return;
-    // A host selecting programs from its own thread gets no undo step.
+    // A host selecting programs from its own thread gets no undo step, and its gestures take
+    // no checkpoints anyway, so only the message thread suspends them.
+    std::optional<bnrl::UndoHistory::ScopedSuspend> quiet;
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         history.checkpoint();
-
-    const bnrl::UndoHistory::ScopedSuspend quiet (history);
+        quiet.emplace (history);
+    }
     currentProgram = index;
     userPresetName.clear();
     BNRLPresets::apply (BNRLPresets::all()[(size_t) index], parameters);
@@ -181,7 +184,7 @@ void BNRLProcessor::resetToDefaults()
 std::unique_ptr<juce::XmlElement> BNRLProcessor::userPresetXml()
 {
     auto state = parameters.copyState();
-    state.setProperty (programProperty, currentProgram, nullptr);
+    state.setProperty (programProperty, currentProgram.load(), nullptr);
     state.removeChild (state.getChildWithName ("MIDI_MAPPINGS"), nullptr);
     return state.createXml();
 }
@@ -213,8 +216,8 @@ bool BNRLProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
 
 void BNRLProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
-    auto state = parameters.copyState();
-    state.setProperty (programProperty, currentProgram, nullptr);
+    auto state = midiLearn.copyTreeState();
+    state.setProperty (programProperty, currentProgram.load(), nullptr);
     state.appendChild (writeCompare(), nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, dest);
@@ -233,7 +236,7 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     tree.removeChild (compare, nullptr);
     repairParameterValues (tree);
 
-    parameters.replaceState (tree);
+    midiLearn.replaceTreeState (tree);
     currentProgram = program;
 
     for (auto* p : getParameters())
@@ -247,8 +250,8 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
             ranged->setValueNotifyingHost (normalised);
     }
 
-    midiLearn.restoreFromState();
     readCompare (compare);
+    const juce::ScopedLock lock (compareLock);
     history.clear();
     otherStacks = {};
 }
@@ -293,7 +296,8 @@ void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const
 
 juce::String BNRLProcessor::presetTag() const
 {
-    return userPresetName.isNotEmpty() ? userTagPrefix + userPresetName : programTagPrefix + juce::String (currentProgram);
+    const auto name = userPresetName.get();
+    return name.isNotEmpty() ? userTagPrefix + name : programTagPrefix + juce::String (currentProgram.load());
 }
 
 void BNRLProcessor::applyPresetTag (const juce::String& tag)
@@ -334,8 +338,8 @@ void BNRLProcessor::selectCompareSlot (Slot slot)
         incoming = otherSlot.hasValues() ? otherSlot : now;
         otherSlot = std::move (now);
         activeSlot = slot;
+        history.exchangeStacks (otherStacks);
     }
-    std::swap (history.stacks, otherStacks);
 
     const bnrl::UndoHistory::ScopedSuspend quiet (history);
     history.apply (incoming);
@@ -357,12 +361,9 @@ void BNRLProcessor::copyAToB()
         return;
     }
 
-    bnrl::Snapshot old;
-    {
-        const juce::ScopedLock lock (compareLock);
-        old = std::move (otherSlot);
-        otherSlot = now;
-    }
+    const juce::ScopedLock lock (compareLock);
+    auto old = std::move (otherSlot);
+    otherSlot = now;
     // B's former settings become an undo step of B's own history.
     auto& undo = otherStacks.undo;
     if (old.hasValues() && old != now)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/Snapshot.h"
+#include <atomic>
 #include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <vector>
@@ -38,7 +39,10 @@ public:
 
     // What the editor's Undo and Redo keys ask.
     bool canUndo() const { return firstDifferentFromNow() >= 0; }
-    bool canRedo() const { return ! stacks.redo.empty() && capture() == stacks.baseline; }
+    bool canRedo() const;
+
+    // Swaps the active slot's stacks with another slot's.
+    void exchangeStacks (Stacks& other);
 
     // Gesture checkpoints are ignored while suspended; calls nest.
     void suspend() { ++suspended; }
@@ -58,8 +62,10 @@ public:
     std::function<void (const juce::String&)> tagSink;
 
     // The active compare slot's stacks; the processor exchanges them with the inactive slot's.
+    // A state restore on a host thread clears them while the editor asks about them, so every
+    // use holds stacksLock.
     Stacks stacks;
-    int suspended = 0;
+    std::atomic<int> suspended { 0 };
 
 private:
     static bool isMessageThread();
@@ -67,6 +73,7 @@ private:
     juce::Array<juce::AudioProcessorParameter*> parameterList;
     bool applying = false;
     const int capacity;
+    mutable juce::CriticalSection stacksLock;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };

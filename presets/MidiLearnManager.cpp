@@ -134,6 +134,7 @@ void MidiLearnManager::completeLearn (const juce::String& paramID)
         return;
 
     const int cc = learnedCC, channel = learnedChannel;
+    const juce::ScopedLock hold (lock);
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const Mapping& m)
                                     { return (m.cc == cc && m.channel == channel) || m.paramID == paramID; }),
@@ -146,6 +147,7 @@ void MidiLearnManager::completeLearn (const juce::String& paramID)
 
 void MidiLearnManager::removeMapping (const juce::String& paramID)
 {
+    const juce::ScopedLock hold (lock);
     const auto before = mappings.size();
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const Mapping& m) { return m.paramID == paramID; }),
@@ -159,6 +161,7 @@ void MidiLearnManager::removeMapping (const juce::String& paramID)
 
 void MidiLearnManager::clearAllMappings()
 {
+    const juce::ScopedLock hold (lock);
     mappings.clear();
     rebuildAtomicTable();
     saveToState();
@@ -166,6 +169,7 @@ void MidiLearnManager::clearAllMappings()
 
 bool MidiLearnManager::getMappingFor (const juce::String& paramID, int& cc, int& channel) const
 {
+    const juce::ScopedLock hold (lock);
     for (const auto& m : mappings)
     {
         if (m.paramID == paramID)
@@ -178,8 +182,15 @@ bool MidiLearnManager::getMappingFor (const juce::String& paramID, int& cc, int&
     return false;
 }
 
+std::vector<MidiLearnManager::Mapping> MidiLearnManager::getMappings() const
+{
+    const juce::ScopedLock hold (lock);
+    return mappings;
+}
+
 void MidiLearnManager::rebuildAtomicTable()
 {
+    const juce::ScopedLock hold (lock);
     for (auto& row : table)
         for (auto& slot : row)
             slot.store (nullptr, std::memory_order_release);
@@ -192,6 +203,7 @@ void MidiLearnManager::rebuildAtomicTable()
 
 void MidiLearnManager::saveToState()
 {
+    const juce::ScopedLock hold (lock);
     auto& root = tree.state;
     root.removeChild (root.getChildWithName (mappingsType), nullptr);
 
@@ -209,10 +221,24 @@ void MidiLearnManager::saveToState()
 
 void MidiLearnManager::restoreFromState()
 {
+    const juce::ScopedLock hold (lock);
     mappings.clear();
     const auto list = tree.state.getChildWithName (mappingsType);
     for (const auto& map : list)
         mappings.push_back ({ storedInteger (map, ccProperty), storedInteger (map, channelProperty),
                               map.getProperty (paramProperty).toString() });
     rebuildAtomicTable();
+}
+
+juce::ValueTree MidiLearnManager::copyTreeState() const
+{
+    const juce::ScopedLock hold (lock);
+    return tree.copyState();
+}
+
+void MidiLearnManager::replaceTreeState (const juce::ValueTree& newState)
+{
+    const juce::ScopedLock hold (lock);
+    tree.replaceState (newState);
+    restoreFromState();
 }
