@@ -5,11 +5,12 @@ TEST_DIR    := $(BUILD)/test
 RELEASE_DIR := $(BUILD)/release
 FUZZ_DIR    := $(BUILD)/fuzz
 PACKAGE_DIR := $(BUILD)/package
+TSAN_DIR    := $(BUILD)/tsan
 # What the package holds; the release folder is shared with `make demo`.
 PACKAGE_TARGETS := Aurolen_VST3 Aurolen_LV2 Aurolen_Standalone aurolen-render aurolen-artwork
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup demo test release release-config package update-list update-list-args test-build fuzz-build install clean
+.PHONY: setup demo test release release-config package update-list update-list-args test-build fuzz-build tsan-build install clean
 
 setup:
 	@bash scripts/setup.sh
@@ -50,7 +51,17 @@ fuzz-build: setup
 	  && cmake --build $(FUZZ_DIR) -j $(JOBS) --target all_fuzzers; \
 	else echo "clang not found: fuzz targets skipped"; fi
 
-test-build: setup fuzz-build
+# The unit tests again, built by clang with ThreadSanitizer in a folder of their own.
+tsan-build: setup
+	@if command -v clang++ >/dev/null; then \
+	  cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUROLEN_TESTS=ON -DAUROLEN_TSAN=ON \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
+	  && cmake --build $(TSAN_DIR) -j $(JOBS) --target all_unit_tests; \
+	else echo "clang not found: ThreadSanitizer build skipped"; fi
+
+test-build: setup fuzz-build tsan-build
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUROLEN_TESTS=ON \
 	  -DAUROLEN_FUZZ_BIN_DIR=$(if $(wildcard $(FUZZ_DIR)/all_fuzzers.stamp),$(abspath $(FUZZ_DIR)),) \
 	  -DAUROLEN_FUZZ_SECONDS=$(FUZZ_SECONDS) -DAUROLEN_PACKAGE_DIR=$(abspath $(PACKAGE_DIR))
@@ -59,6 +70,10 @@ test-build: setup fuzz-build
 # The package tests check the package `make package` made from the release folder.
 test: test-build package
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	@if [ -f $(TSAN_DIR)/CTestTestfile.cmake ]; then \
+	  cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	    ctest --output-on-failure -j $(JOBS) --timeout 900 -LE "hosts|package|harness" \
+	      -E "^(hrir\\.blob_matches_generator|kit\\.gallery_sheet_is_current)$$"; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -1,4 +1,5 @@
 # Each folder under tests/ (except support, benchmarks and fuzz) is one GoogleTest program.
+option(AUROLEN_TSAN "Build for ThreadSanitizer: unit tests only" OFF)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -14,10 +15,14 @@ target_compile_definitions(AurolenTestSupport PUBLIC
 file(GLOB test_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${test_dirs})
     get_filename_component(area ${dir} NAME)
-    if(NOT IS_DIRECTORY ${dir} OR area MATCHES "^(support|benchmarks|fuzz|hosts)$")
+    if(NOT IS_DIRECTORY ${dir} OR area MATCHES "^(support|benchmarks|fuzz|hosts|harness)$")
         continue()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    # The package's update test needs the Release package, not a sanitizer build.
+    if(AUROLEN_TSAN AND area STREQUAL "package")
+        continue()
+    endif()
     if(NOT sources)
         continue()
     endif()
@@ -26,7 +31,10 @@ foreach(dir ${test_dirs})
     target_link_libraries(${target} PRIVATE AurolenTestSupport)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${area}
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    list(APPEND unit_test_targets ${target})
 endforeach()
+include(${CMAKE_SOURCE_DIR}/tests/harness/harness.cmake)
+add_custom_target(all_unit_tests DEPENDS ${unit_test_targets})
 
 # The update tests run the signing tool as the maker does.
 if(TARGET update_sign AND TARGET aurolen_update_tests)
@@ -39,6 +47,11 @@ file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/hosts/*.cmake $
 foreach(f ${host_tests})
     include(${f})
 endforeach()
+
+# The ThreadSanitizer build (make tsan-build) runs only the unit tests.
+if(AUROLEN_TSAN)
+    return()
+endif()
 
 # Benchmarks are built with the tests but are not part of the pass/fail run.
 find_package(benchmark QUIET)

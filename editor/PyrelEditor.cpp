@@ -367,6 +367,8 @@ int PyrelEditor::timerRate() const
                : 30;
 }
 
+int PyrelEditor::timerIntervalMs() const { return 1000 / timerRate(); }
+
 void PyrelEditor::updateTimer()
 {
     if (! isShowing())
@@ -374,7 +376,7 @@ void PyrelEditor::updateTimer()
         stopTimer();
         return;
     }
-    const int interval = 1000 / timerRate();
+    const int interval = timerIntervalMs();
     if (! isTimerRunning() || getTimerInterval() != interval)
         startTimer (interval);
 }

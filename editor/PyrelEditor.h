@@ -72,6 +72,7 @@ public:
     static bool fitsArea (juce::Rectangle<int> userArea, float s);
     juce::String presetName() const;
     int timerRate() const;
+    int timerIntervalMs() const;
 
     // Header keys and menus.
     void headerKeyClicked (const juce::String& name);

@@ -1,5 +1,7 @@
 #include "plugin/Parameters.h"
 
+#include "presets/DecimalText.h"
+
 #include <cmath>
 
 namespace
@@ -7,16 +9,7 @@ namespace
 using Range = juce::NormalisableRange<float>;
 
 // The leading decimal number of a text, 0 when there is none ("+3.5 dB" gives 3.5).
-float leadingNumber (const juce::String& text)
-{
-    auto t = text.trim();
-    const auto* start = t.toRawUTF8();
-    char* end = nullptr;
-    const double value = std::strtod (start, &end);
-    if (end == start || ! std::isfinite (value))
-        return 0.0f;
-    return (float) value;
-}
+float leadingNumber (const juce::String& text) { return (float) DecimalText::leadingOr (text.trim(), 0.0); }
 } // namespace
 
 int BNRLParams::nearestInteger (double value)

@@ -1,9 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/Resources.h"
+#include "presets/DecimalText.h"
 #include "presets/PlainXmlReader.h"
 #include "presets/Presets.h"
-#include <charconv>
+#include "update/Utf8Text.h"
 #include <cmath>
 #include <optional>
 
@@ -32,17 +33,12 @@ BNRLResources::Data hrirBlob() { return BNRLResources::get (bnrl::HrirBank::buil
 
 bool isValidProgram (int index) { return index >= 0 && index < (int) BNRLPresets::all().size(); }
 
-// The leading decimal integer of a text (0 when there is none); anything too long to be a program
-// index reads as -1 rather than overflowing.
+// The leading decimal integer of a text (0 when there is none); anything beyond an int reads as
+// -1, which is no program.
 int leadingInteger (const juce::String& text)
 {
-    const auto t = text.trimStart();
-    const bool negative = t.startsWithChar ('-');
-    const auto digits = t.substring (negative || t.startsWithChar ('+') ? 1 : 0).initialSectionContainingOnly ("0123456789");
-    if (digits.length() > 9)
-        return -1;
-    const int n = digits.getIntValue();
-    return negative ? -n : n;
+    const auto r = DecimalText::readInteger (text);
+    return r.finite ? (int) r.value : -1;
 }
 
 int programFrom (const juce::var& property)
@@ -51,30 +47,17 @@ int programFrom (const juce::var& property)
     return isValidProgram (n) ? n : 0;
 }
 
-// The leading decimal number of a stored value, read without the locale and without the
-// framework's text parser (whose exponent arithmetic overflows on long exponents): 0 when there is
-// no number, std::nullopt when it is NaN, infinite or beyond a double's range.
+// The leading decimal number of a stored value: 0 when there is none, std::nullopt when it is
+// NaN, infinite or beyond a double's range.
 std::optional<double> finiteNumber (const juce::var& property)
 {
-    double v = 0.0;
-    if (property.isString())
+    if (! property.isString())
     {
-        const auto text = property.toString().trimStart().toStdString();
-        const char* begin = text.data();
-        const char* end = begin + text.size();
-        if (begin != end && *begin == '+')
-            ++begin;
-        const auto result = std::from_chars (begin, end, v);
-        if (result.ec == std::errc::invalid_argument)
-            return 0.0;
-        if (result.ec != std::errc())
-            return std::nullopt;
+        const auto v = (double) property;
+        return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
     }
-    else
-    {
-        v = (double) property;
-    }
-    return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
+    const auto r = DecimalText::readNumber (property.toString());
+    return r.finite ? std::optional<double> (r.value) : std::nullopt;
 }
 } // namespace
 
@@ -216,11 +199,14 @@ void BNRLProcessor::setCurrentProgram (int index)
 {
     if (! isValidProgram (index))
         return;
-    // A host selecting programs from its own thread gets no undo step.
+    // A host selecting programs from its own thread gets no undo step, and its gestures take
+    // no checkpoints anyway, so only the message thread suspends them.
+    std::optional<bnrl::UndoHistory::ScopedSuspend> quiet;
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         history.checkpoint();
-
-    const bnrl::UndoHistory::ScopedSuspend quiet (history);
+        quiet.emplace (history);
+    }
     currentProgram = index;
     userPresetName.clear();
     BNRLPresets::apply (BNRLPresets::all()[(size_t) index], parameters);
@@ -239,7 +225,7 @@ void BNRLProcessor::resetToDefaults()
 std::unique_ptr<juce::XmlElement> BNRLProcessor::userPresetXml()
 {
     auto state = parameters.copyState();
-    state.setProperty (programProperty, currentProgram, nullptr);
+    state.setProperty (programProperty, currentProgram.load(), nullptr);
     state.removeChild (state.getChildWithName (MidiLearnManager::stateChild), nullptr);
     return state.createXml();
 }
@@ -285,8 +271,8 @@ BNRLPresetFile::Outcome BNRLProcessor::loadUserPreset (const juce::File& file)
 
 void BNRLProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
-    auto state = parameters.copyState();
-    state.setProperty (programProperty, currentProgram, nullptr);
+    auto state = midiLearn.copyTreeState();
+    state.setProperty (programProperty, currentProgram.load(), nullptr);
     state.appendChild (writeCompare(), nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, dest);
@@ -305,7 +291,7 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     tree.removeChild (compare, nullptr);
     repairParameterValues (tree);
 
-    parameters.replaceState (tree);
+    midiLearn.replaceTreeState (tree);
     currentProgram = program;
 
     for (auto* p : getParameters())
@@ -319,8 +305,8 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
             ranged->setValueNotifyingHost (normalised);
     }
 
-    midiLearn.restoreFromState();
     readCompare (compare);
+    const juce::ScopedLock lock (compareLock);
     history.clear();
     otherStacks = {};
     announceValues();
@@ -344,8 +330,8 @@ std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data,
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return {};
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
-    return PlainXmlReader::parse (text);
+    const auto text = Utf8Text::decode (static_cast<const char*> (data) + 8, (size_t) juce::jmin (size - 8, length));
+    return text ? PlainXmlReader::parse (*text) : nullptr;
 }
 
 void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const
@@ -372,7 +358,8 @@ void BNRLProcessor::repairParameterValues (juce::ValueTree& state) const
 
 juce::String BNRLProcessor::presetTag() const
 {
-    return userPresetName.isNotEmpty() ? userTagPrefix + userPresetName : programTagPrefix + juce::String (currentProgram);
+    const auto name = userPresetName.get();
+    return name.isNotEmpty() ? userTagPrefix + name : programTagPrefix + juce::String (currentProgram.load());
 }
 
 void BNRLProcessor::applyPresetTag (const juce::String& tag)
@@ -413,8 +400,8 @@ void BNRLProcessor::selectCompareSlot (Slot slot)
         incoming = otherSlot.hasValues() ? otherSlot : now;
         otherSlot = std::move (now);
         activeSlot = slot;
+        history.swapStacks (otherStacks);
     }
-    history.swapStacks (otherStacks);
 
     const bnrl::UndoHistory::ScopedSuspend quiet (history);
     history.apply (incoming);
@@ -436,12 +423,9 @@ void BNRLProcessor::copyAToB()
         return;
     }
 
-    bnrl::Snapshot old;
-    {
-        const juce::ScopedLock lock (compareLock);
-        old = std::move (otherSlot);
-        otherSlot = now;
-    }
+    const juce::ScopedLock lock (compareLock);
+    auto old = std::move (otherSlot);
+    otherSlot = now;
     // B's former settings become an undo step of B's own history.
     auto& undo = otherStacks.undo;
     if (old.hasValues() && old != now)

@@ -3,6 +3,7 @@
 #include "dsp/GyrelleSettings.h"
 #include "dsp/GyrelleEngine.h"
 #include "plugin/Parameters.h"
+#include "plugin/SharedText.h"
 #include "plugin/UndoHistory.h"
 #include "presets/MidiLearnManager.h"
 #include "presets/PresetFile.h"
@@ -45,7 +46,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
+    int getCurrentProgram() override { return currentProgram.load(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -76,12 +77,14 @@ public:
     void readCompare (const juce::ValueTree& compare);
 
     // Members are constructed in this order; the undo history and MIDI learn need the parameters.
-    juce::String userPresetName;
+    // A host may select programs or restore the state from its own thread, so the preset's
+    // identity is shared safely with the editor.
+    SharedText userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     GyrelleEngine engine;
 
 private:
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
 
 public:
     bnrl::UndoHistory history;
@@ -95,6 +98,7 @@ private:
 
     bnrl::Snapshot otherSlot;
     bnrl::UndoHistory::Stacks otherStacks;
+    // Guards activeSlot, otherSlot and otherStacks: a host may restore the state from its own thread.
     juce::CriticalSection compareLock;
     Slot activeSlot = A; // guarded by compareLock
     std::atomic<float>* values[BNRLParams::count] {};

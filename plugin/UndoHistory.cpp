@@ -21,7 +21,8 @@ void UndoHistory::parameterValueChanged (int, float) {}
 
 void UndoHistory::parameterGestureChanged (int, bool gestureIsStarting)
 {
-    if (gestureIsStarting && ! applying && suspended == 0 && isMessageThread())
+    // Host threads never record, so they never read the flags the message thread keeps.
+    if (gestureIsStarting && isMessageThread() && ! applying && suspended.load() == 0)
         checkpoint();
 }
 
@@ -62,6 +63,7 @@ void UndoHistory::apply (const Snapshot& snapshot)
 
 void UndoHistory::checkpoint()
 {
+    const juce::ScopedLock hold (stacksLock);
     dropStaleFuture();
     auto now = capture();
     if (stacks.undo.empty() || stacks.undo.back() != now)
@@ -75,6 +77,7 @@ void UndoHistory::checkpoint()
 
 void UndoHistory::dropStaleFuture()
 {
+    const juce::ScopedLock hold (stacksLock);
     if (! stacks.redo.empty() && capture() != stacks.baseline)
         stacks.redo.clear();
 }
@@ -82,42 +85,73 @@ void UndoHistory::dropStaleFuture()
 int UndoHistory::firstDifferentFromNow() const
 {
     const auto now = capture();
+    const juce::ScopedLock hold (stacksLock);
     for (int i = (int) stacks.undo.size() - 1; i >= 0; --i)
         if (stacks.undo[(size_t) i] != now)
             return i;
     return -1;
 }
 
+// The stacks change under the lock; the parameters are set outside it, as setting them calls
+// the host and every listener.
 void UndoHistory::undo()
 {
-    dropStaleFuture();
-    auto now = capture();
-    const int i = firstDifferentFromNow();
-    if (i < 0)
-        return;
+    Snapshot target;
+    {
+        const juce::ScopedLock hold (stacksLock);
+        dropStaleFuture();
+        auto now = capture();
+        const int i = firstDifferentFromNow();
+        if (i < 0)
+            return;
 
-    stacks.redo.push_back (std::move (now));
-    auto target = stacks.undo[(size_t) i];
-    stacks.undo.resize ((size_t) i);
+        stacks.redo.push_back (std::move (now));
+        target = stacks.undo[(size_t) i];
+        stacks.undo.resize ((size_t) i);
+        stacks.baseline = target;
+    }
     apply (target);
-    stacks.baseline = std::move (target);
 }
 
 void UndoHistory::redo()
 {
-    dropStaleFuture();
-    if (stacks.redo.empty())
-        return;
+    Snapshot target;
+    {
+        const juce::ScopedLock hold (stacksLock);
+        dropStaleFuture();
+        if (stacks.redo.empty())
+            return;
 
-    stacks.undo.push_back (capture());
-    auto target = std::move (stacks.redo.back());
-    stacks.redo.pop_back();
+        stacks.undo.push_back (capture());
+        target = std::move (stacks.redo.back());
+        stacks.redo.pop_back();
+        stacks.baseline = target;
+    }
     apply (target);
-    stacks.baseline = std::move (target);
+}
+
+bool UndoHistory::canRedo() const
+{
+    const auto now = capture();
+    const juce::ScopedLock hold (stacksLock);
+    return ! stacks.redo.empty() && now == stacks.baseline;
+}
+
+UndoHistory::Stacks UndoHistory::getStacks() const
+{
+    const juce::ScopedLock hold (stacksLock);
+    return stacks;
+}
+
+void UndoHistory::swapStacks (Stacks& other)
+{
+    const juce::ScopedLock hold (stacksLock);
+    std::swap (stacks, other);
 }
 
 void UndoHistory::clear()
 {
+    const juce::ScopedLock hold (stacksLock);
     stacks.undo.clear();
     stacks.redo.clear();
     stacks.baseline = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/Snapshot.h"
+#include <atomic>
 #include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <vector>
@@ -38,7 +39,7 @@ public:
 
     // What the editor's Undo and Redo keys ask.
     bool canUndo() const { return firstDifferentFromNow() >= 0; }
-    bool canRedo() const { return ! stacks.redo.empty() && capture() == stacks.baseline; }
+    bool canRedo() const;
 
     // Gesture checkpoints are ignored while one of these lives; they nest.
     class ScopedSuspend
@@ -51,13 +52,13 @@ public:
         UndoHistory& history;
         JUCE_DECLARE_NON_COPYABLE (ScopedSuspend)
     };
-    bool isSuspended() const { return suspended > 0; }
+    bool isSuspended() const { return suspended.load() > 0; }
 
     int getCapacity() const { return capacity; }
 
-    // The active compare slot's stacks, to read; the processor exchanges them with the inactive slot's.
-    const Stacks& getStacks() const { return stacks; }
-    void swapStacks (Stacks& other) { std::swap (stacks, other); }
+    // A copy of the active compare slot's stacks; the processor exchanges them with the inactive slot's.
+    Stacks getStacks() const;
+    void swapStacks (Stacks& other);
 
     std::function<juce::String()> tagSource;
     std::function<void (const juce::String&)> tagSink;
@@ -65,8 +66,11 @@ public:
 private:
     static bool isMessageThread();
 
+    // A state restore on a host thread clears the stacks while the editor asks about them, so
+    // every use holds stacksLock.
     Stacks stacks;
-    int suspended = 0;
+    mutable juce::CriticalSection stacksLock;
+    std::atomic<int> suspended { 0 };
 
     juce::Array<juce::AudioProcessorParameter*> parameterList;
     bool applying = false;

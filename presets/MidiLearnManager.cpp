@@ -1,6 +1,6 @@
 #include "presets/MidiLearnManager.h"
 
-#include <charconv>
+#include "presets/DecimalText.h"
 
 namespace
 {
@@ -19,16 +19,8 @@ int storedInteger (const juce::ValueTree& map, const juce::Identifier& property)
     const auto value = map.getProperty (property);
     if (! value.isString())
         return (int) value;
-    const auto text = value.toString().trimStart().toStdString();
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    int n = 0;
-    const auto result = std::from_chars (begin, end, n);
-    if (result.ec == std::errc::result_out_of_range)
-        return -1;
-    return result.ec == std::errc() ? n : 0;
+    const auto r = DecimalText::readInteger (value.toString());
+    return r.finite ? (int) r.value : -1;
 }
 
 bool isValidSlot (int channel, int cc)
@@ -142,6 +134,7 @@ void MidiLearnManager::completeLearn (const juce::String& paramID)
         return;
 
     const int cc = learnedCC, channel = learnedChannel;
+    const juce::ScopedLock hold (lock);
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const Mapping& m)
                                     { return (m.cc == cc && m.channel == channel) || m.paramID == paramID; }),
@@ -154,6 +147,7 @@ void MidiLearnManager::completeLearn (const juce::String& paramID)
 
 void MidiLearnManager::removeMapping (const juce::String& paramID)
 {
+    const juce::ScopedLock hold (lock);
     const auto before = mappings.size();
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const Mapping& m) { return m.paramID == paramID; }),
@@ -167,6 +161,7 @@ void MidiLearnManager::removeMapping (const juce::String& paramID)
 
 void MidiLearnManager::clearAllMappings()
 {
+    const juce::ScopedLock hold (lock);
     mappings.clear();
     rebuildAtomicTable();
     saveToState();
@@ -174,6 +169,7 @@ void MidiLearnManager::clearAllMappings()
 
 bool MidiLearnManager::getMappingFor (const juce::String& paramID, int& cc, int& channel) const
 {
+    const juce::ScopedLock hold (lock);
     for (const auto& m : mappings)
     {
         if (m.paramID == paramID)
@@ -186,8 +182,15 @@ bool MidiLearnManager::getMappingFor (const juce::String& paramID, int& cc, int&
     return false;
 }
 
+std::vector<MidiLearnManager::Mapping> MidiLearnManager::getMappings() const
+{
+    const juce::ScopedLock hold (lock);
+    return mappings;
+}
+
 void MidiLearnManager::rebuildAtomicTable()
 {
+    const juce::ScopedLock hold (lock);
     for (auto& row : table)
         for (auto& slot : row)
             slot.store (nullptr, std::memory_order_release);
@@ -200,6 +203,7 @@ void MidiLearnManager::rebuildAtomicTable()
 
 void MidiLearnManager::saveToState()
 {
+    const juce::ScopedLock hold (lock);
     auto& root = tree.state;
     root.removeChild (root.getChildWithName (mappingsType), nullptr);
 
@@ -217,10 +221,24 @@ void MidiLearnManager::saveToState()
 
 void MidiLearnManager::restoreFromState()
 {
+    const juce::ScopedLock hold (lock);
     mappings.clear();
     const auto list = tree.state.getChildWithName (mappingsType);
     for (const auto& map : list)
         mappings.push_back ({ storedInteger (map, ccProperty), storedInteger (map, channelProperty),
                               map.getProperty (paramProperty).toString() });
     rebuildAtomicTable();
+}
+
+juce::ValueTree MidiLearnManager::copyTreeState() const
+{
+    const juce::ScopedLock hold (lock);
+    return tree.copyState();
+}
+
+void MidiLearnManager::replaceTreeState (const juce::ValueTree& newState)
+{
+    const juce::ScopedLock hold (lock);
+    tree.replaceState (newState);
+    restoreFromState();
 }

@@ -50,10 +50,15 @@ public:
     void removeMapping (const juce::String& paramID);
     void clearAllMappings();
     bool getMappingFor (const juce::String& paramID, int& cc, int& channel) const;
-    const std::vector<Mapping>& getMappings() const { return mappings; }
+    std::vector<Mapping> getMappings() const;
 
     void saveToState();
     void restoreFromState();
+
+    // Any thread: the tree's state copied, or replaced and its mappings read back, without a
+    // learn or a removal on the message thread editing it halfway.
+    juce::ValueTree copyTreeState() const;
+    void replaceTreeState (const juce::ValueTree& newState);
 
     // Producer side of the queue; drops the entry (returning false) when the queue is full.
     bool pushValue (juce::RangedAudioParameter* parameter, float normalisedValue);
@@ -76,6 +81,9 @@ private:
     };
 
     juce::AudioProcessorValueTreeState& tree;
+    // Guards mappings and the mapping list in the tree's state: a host may save or restore the
+    // state from its own thread.
+    juce::CriticalSection lock;
     std::vector<Mapping> mappings;
     std::array<std::array<std::atomic<juce::RangedAudioParameter*>, controllers>, channels> table {};
     juce::AbstractFifo fifo { queueSize };

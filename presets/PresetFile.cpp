@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "presets/PlainXmlReader.h"
+#include "update/Utf8Text.h"
 
 namespace
 {
@@ -140,7 +141,8 @@ BNRLPresetFile::Outcome BNRLPresetFile::check (const juce::File& file, std::uniq
         return failed (file, name + " is " + (size <= 0 ? "empty" : "too large to be a preset")
                                  + ", so it was not loaded.");
 
-    const auto text = file.loadFileAsString();
+    juce::MemoryBlock bytes;
+    const auto text = file.loadFileAsData (bytes) ? Utf8Text::decode (bytes).value_or (juce::String()) : juce::String();
     auto root = PlainXmlReader::parse (text);
     if (root == nullptr || ! isComplete (*root, text))
         return failed (file, name + " is damaged or incomplete, so it was not loaded.");

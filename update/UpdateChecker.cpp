@@ -2,6 +2,7 @@
 #include "update/UpdateJob.h"
 #include "update/UpdateOverlay.h"
 #include "update/UpdatePlatform.h"
+#include "update/Utf8Text.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -264,7 +265,7 @@ void UpdateChecker::runCheck (Job& running, juce::String url, PublicKey key, juc
         return;
     }
 
-    auto opened = openManifest (core_detail::utf8Text (got.body), key, port);
+    auto opened = openManifest (Utf8Text::decode (got.body).value_or (juce::String()), key, port);
 
     if (! opened.accepted())
     {

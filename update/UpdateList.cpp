@@ -1,4 +1,5 @@
 #include "update/UpdateList.h"
+#include "update/Utf8Text.h"
 
 namespace orvane::update
 {
@@ -118,7 +119,7 @@ namespace
 
     Opened readPayload (const juce::MemoryBlock& payloadBytes, const juce::String& port)
     {
-        auto payload = parseJson (core_detail::utf8Text (payloadBytes));
+        auto payload = parseJson (Utf8Text::decode (payloadBytes).value_or (juce::String()));
 
         auto schema = payload["schema"];
 
@@ -282,16 +283,6 @@ namespace core_detail
     bool isHex64 (const juce::String& text)
     {
         return text.length() == 64 && text.containsOnly ("0123456789abcdef");
-    }
-
-    juce::String utf8Text (const juce::MemoryBlock& bytes)
-    {
-        auto* data = static_cast<const char*> (bytes.getData());
-
-        if (bytes.isEmpty() || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
-            return {};
-
-        return juce::String::fromUTF8 (data, (int) bytes.getSize());
     }
 
     bool safeToParse (const juce::String& json)

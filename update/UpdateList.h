@@ -74,6 +74,7 @@ struct Verdict
 };
 
 // Checks the envelope, its signature and every entry; a list with one bad entry is refused whole.
+// The text must have come through Utf8Text::decode.
 Opened openManifest (const juce::String& text, const PublicKey& publicKey);
 
 // The same with another port in place of 443 in the address rules; only for a local test server.
@@ -96,8 +97,6 @@ namespace core_detail
 {
     Opened refuse (Refusal, const juce::String& message);
     bool isHex64 (const juce::String&);
-    // The bytes as text when they are valid UTF-8, else empty.
-    juce::String utf8Text (const juce::MemoryBlock&);
 
     // The framework's JSON reader recurses per level and overflows on long digit runs;
     // text that would make it do either is not read at all.

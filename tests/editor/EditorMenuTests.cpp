@@ -133,13 +133,17 @@ TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
     ASSERT_EQ (sizeItems.size(), 5u);
     const int ids[] = { 175, 200, 225, 250, 300 };
     const char* texts[] = { "75 %", "100 %", "125 %", "150 %", "200 %" };
+    // A size is offered when the window and a 32-point title bar fit the display's free area.
+    const int widths[] = { 720, 960, 1200, 1440, 1920 }, heights[] = { 482, 632, 782, 932, 1232 };
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_EQ (sizeItems[i].id, ids[i]);
         EXPECT_EQ (sizeItems[i].text, texts[i]);
         EXPECT_EQ (sizeItems[i].ticked, i == 1);
-        const bool fits = editor->sizeFits (juce::String (texts[i]).getFloatValue() / 100.0f);
-        EXPECT_EQ (sizeItems[i].enabled, i == 1 || fits) << "the current size stays enabled";
+        const bool fits = display == nullptr
+                          || (display->userArea.getWidth() >= widths[i] && display->userArea.getHeight() >= heights[i]);
+        EXPECT_EQ (sizeItems[i].enabled, i == 1 || fits) << texts[i] << ": the current size stays enabled";
     }
 
     const auto top = itemsOf (menu);

@@ -135,13 +135,15 @@ TEST_F (EditorTest, SetScaleClampsAndSizeFitsNeedsRoomForATitleBar)
 TEST_F (EditorTest, PresetNameDropsTheCategoryAndTagsTheSource)
 {
     auto editor = openEditor();
-    const auto& presets = BNRLPresets::all();
-    for (int i = 0; i < (int) presets.size(); ++i)
+    const char* shown[] = { "Init",          "Slow Circle",  "Fast Spin",     "Quarter Whirl",   "High Orbit",
+                            "Low Orbit",     "Distant Circle", "Whisper Behind", "Overhead",      "Side Stage",
+                            "Left Ear",      "Right Ear",    "Out Front",     "Speaker Safe",    "Plain Auto Pan" };
+    ASSERT_EQ (BNRLPresets::all().size(), std::size (shown));
+    for (int i = 0; i < (int) std::size (shown); ++i)
     {
         processor->setCurrentProgram (i);
         editor->refreshKeys();
-        const juce::String full (presets[(size_t) i].name);
-        const auto expected = full.contains (" / ") ? full.fromFirstOccurrenceOf (" / ", false, false) : full;
+        const juce::String expected (shown[i]);
         EXPECT_EQ (editor->presetName(), expected);
         EXPECT_EQ (editor->presetField.presetName, expected);
         EXPECT_EQ (editor->presetField.tag, "FACTORY");
@@ -263,7 +265,7 @@ TEST_F (EditorTest, QuietAndStillDropsTheTimerToFourHertz)
     tick (*editor, 0.25);
     EXPECT_TRUE (editor->idle);
     EXPECT_EQ (editor->timerRate(), 4);
-    EXPECT_EQ (1000 / editor->timerRate(), 250);
+    EXPECT_EQ (editor->timerIntervalMs(), 250);
 
     // Output above -70 dBFS from the engine wakes it at once and reaches the meters.
     processor->engine.outputPeakL.store (0.01f);
@@ -271,7 +273,7 @@ TEST_F (EditorTest, QuietAndStillDropsTheTimerToFourHertz)
     tick (*editor, 0.25);
     EXPECT_FALSE (editor->idle);
     EXPECT_EQ (editor->timerRate(), 30);
-    EXPECT_EQ (1000 / editor->timerRate(), 33);
+    EXPECT_EQ (editor->timerIntervalMs(), 33);
     EXPECT_FLOAT_EQ (processor->engine.outputPeakL.load(), 0.0f) << "each peak is taken once";
     tick (*editor, 0.03); // meters and motion advance on alternate ticks
     EXPECT_NEAR (editor->inMeter.right, -6.02f, 0.01f);
@@ -292,7 +294,7 @@ TEST_F (EditorTest, QuietAndStillDropsTheTimerToFourHertz)
     EXPECT_EQ (editor->timerRate(), 30);
     editor->setScale (2.0f);
     EXPECT_EQ (editor->timerRate(), 15);
-    EXPECT_EQ (1000 / editor->timerRate(), 66);
+    EXPECT_EQ (editor->timerIntervalMs(), 66);
 }
 
 TEST_F (EditorTest, HostAutomationRepaintsKnobsOnTheNextTick)

@@ -8,6 +8,8 @@ using namespace enginetest;
 
 TEST (EngineRealtime, TheWatchSeesAllocations)
 {
+    if (! AllocationWatch::counts())
+        GTEST_SKIP() << "the sanitizer owns the allocator; the plain build counts";
     AllocationWatch watch;
     auto* p = new std::vector<float> (100);
     delete p;
@@ -16,6 +18,8 @@ TEST (EngineRealtime, TheWatchSeesAllocations)
 
 TEST (EngineRealtime, ProcessingNeverAllocatesOrFreesAcrossExtremesMotionRoomAndBlockSizes)
 {
+    if (! AllocationWatch::counts())
+        GTEST_SKIP() << "the sanitizer owns the allocator; the plain build counts";
     auto engine = preparedEngine (rate, 512, 2);
     if (engine == nullptr)
         GTEST_SKIP() << "the built-in data set is not available";

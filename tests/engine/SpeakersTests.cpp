@@ -113,24 +113,49 @@ TEST (Speakers, AFadedSpeakerRampsOverOneHopFlushesItsTailThenIsReleased)
 
 TEST (Speakers, AReleasedSpeakerPickedAgainStartsFromSilenceAndGainZero)
 {
-    Hops h;
-    h.speakers.setTarget (1, 1.0f);
-    h.speakers.jumpToTargets();
-    h.hop();
-    h.speakers.clearTargets();
-    for (int i = 0; i < 8; ++i)
-        h.hop();
-    ASSERT_EQ (h.speakers.count(), 0);
+    // One direction that answers 100 samples late, so what it heard three hops ago is still due.
+    std::vector<float> left (224, 0.0f), right (224, 0.0f);
+    left[100] = 1.0f;
+    right[100] = 1.0f;
+    const float* taps[] = { left.data(), right.data() };
+    const int lengths[] = { 224 };
+    bnrl::Speakers s;
+    s.prepare (224);
+    s.setFilters ({ taps, lengths, 1 });
 
-    h.speakers.setTarget (1, 1.0f);
-    ASSERT_EQ (h.speakers.count(), 1);
-    EXPECT_EQ (h.speakers.slot (0).gain, 0.0f);
-    // Zero input: a cleared history gives exactly silence.
-    std::vector<float> zeros (32, 0.0f);
-    std::fill (h.left.begin(), h.left.end(), 0.0f);
-    h.speakers.render (zeros.data(), 32, 0, h.left.data(), h.right.data());
-    for (float v : h.left)
-        EXPECT_EQ (v, 0.0f);
+    std::vector<float> ones (32, 1.0f), zeros (32, 0.0f), outL (32, 0.0f), outR (32, 0.0f);
+    auto hop = [&] (const std::vector<float>& in, int maxTaps)
+    {
+        std::fill (outL.begin(), outL.end(), 0.0f);
+        std::fill (outR.begin(), outR.end(), 0.0f);
+        s.render (in.data(), 32, 0, outL.data(), outR.data());
+        s.endHop (maxTaps);
+    };
+
+    // Ones at full weight, a fade to 0, and a release after one silent hop (maxTaps of one hop):
+    // the filter still holds the ones, so only clearing it keeps them from sounding again.
+    s.setTarget (0, 1.0f);
+    s.jumpToTargets();
+    hop (ones, 224);
+    s.clearTargets();
+    hop (ones, 224);
+    s.clearTargets();
+    hop (ones, 32);
+    ASSERT_EQ (s.count(), 0);
+
+    ASSERT_TRUE (s.setTarget (0, 1.0f));
+    ASSERT_EQ (s.count(), 1);
+    EXPECT_EQ (s.slot (0).gain, 0.0f);
+    s.jumpToTargets();
+    for (int i = 0; i < 4; ++i)
+    {
+        hop (zeros, 224);
+        for (size_t j = 0; j < 32; ++j)
+        {
+            ASSERT_EQ (outL[j], 0.0f) << "hop " << i << ", sample " << j;
+            ASSERT_EQ (outR[j], 0.0f) << "hop " << i << ", sample " << j;
+        }
+    }
 }
 
 TEST (Speakers, AFullTableIgnoresNewDirectionsAndCompactsInOrder)

@@ -2,6 +2,7 @@
 // unless signed by the key) and as the payload of a list signed here, so the contents checks run
 // too. Neither may crash; every answer must be consistent with itself.
 #include "update/UpdateList.h"
+#include "update/Utf8Text.h"
 
 #include <sodium.h>
 
@@ -75,23 +76,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const Signer signer;
-    auto* text = reinterpret_cast<const char*> (data);
 
-    if (size > 0 && ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+    // The signed payload is raw bytes, so the list's own text gate is fuzzed as well.
+    if (size > 0)
+        checkConsistent (openManifest (signer.envelopeAround (data, size), signer.publicKey));
+
+    // A fetched list reaches the reader only through the text gate, as in the checker.
+    const auto asText = Utf8Text::decode (data, size);
+    if (! asText)
         return 0;
 
-    auto asText = juce::String::fromUTF8 (text, (int) size);
-    auto whole = openManifest (asText, signer.publicKey);
+    auto whole = openManifest (*asText, signer.publicKey);
     checkConsistent (whole);
 
     // Only the key's holder can make a list that is accepted.
     if (whole.accepted())
         std::abort();
 
-    if (size > 0)
-        checkConsistent (openManifest (signer.envelopeAround (data, size), signer.publicKey));
-
-    Version::parse (asText);
-    urlAllowed (asText, { "downloads.orvane.audio" });
+    Version::parse (*asText);
+    urlAllowed (*asText, { "downloads.orvane.audio" });
     return 0;
 }

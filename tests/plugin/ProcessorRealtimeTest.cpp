@@ -5,6 +5,8 @@
 
 TEST (ProcessorRealtime, ProcessBlockReportsTheLatencyAndNeverAllocates)
 {
+    if (! AllocationWatch::counts())
+        GTEST_SKIP() << "the sanitizer owns the allocator; the plain build counts";
     BNRLProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);

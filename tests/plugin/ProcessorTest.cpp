@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+using namespace std::string_literals;
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -29,6 +33,23 @@ juce::MemoryBlock envelope (const juce::String& xmlText)
     if (auto xml = juce::parseXML (xmlText))
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
     return block;
+}
+
+// The framework's envelope around any bytes: magic number, text length, text.
+juce::MemoryBlock rawEnvelope (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock fromBase64 (const char* text)
+{
+    juce::MemoryOutputStream out;
+    juce::Base64::convertFromBase64 (out, text);
+    return out.getMemoryBlock();
 }
 
 void expectAllInRange (BNRLProcessor& p)
@@ -202,6 +223,10 @@ TEST (Processor, DamagedStatesAreIgnoredOrRepaired)
     cases.push_back ({ "non-numeric value", envelope ("<aurolen program=\"x\"><PARAM id=\"direction\" value=\"left\"/></aurolen>"), 0, 0.0f });
     cases.push_back ({ "out of range value", envelope ("<Aurolen><PARAM id=\"direction\" value=\"1e9\"/><PARAM id=\"mix\" value=\"-5\"/></Aurolen>"), 0, 180.0f });
     cases.push_back ({ "empty", juce::MemoryBlock(), 3, 45.0f });
+    cases.push_back ({ "invalid UTF-8", rawEnvelope ("<Aurolen program=\"5\"><PARAM id=\"direction\" value=\"10\" x=\"\xe8zzz\"/></Aurolen>"), 3, 45.0f });
+    cases.push_back ({ "NUL in the text", rawEnvelope ("<Aurolen program=\"5\"><PARAM id=\"direction\" value=\"10\"/></Aurolen>\0<x"s), 3, 45.0f });
+    cases.push_back ({ "fuzz finding", fromBase64 ("VkMyIZsAAAA8QXVyb2xlbiBwcm9ncmFtPSIzIj4wUEFSQd3pUj7eaZOiaWQgTUYiZGlypqampmVjdGk9IjIiIHZhbHVlPSIxIujo6Ojo6Ojo6Ojo6Ojo6Ojo6Ojo6Ojo6OhhcG9zO+jo6Ojo6OjoLz48L0F1cm9sZW4+AA=="), 3, 45.0f });
+    cases.push_back ({ "non-ASCII text is fine", rawEnvelope ("<Aurolen program=\"5\" note=\"\xc3\xa9\"><PARAM id=\"direction\" value=\"10\"/></Aurolen>"), 5, 10.0f });
 
     for (auto& c : cases)
     {
@@ -264,12 +289,36 @@ TEST (Processor, MonoInputReachesBothOutputs)
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     buffer.setSample (0, 0, 0.5f);
-    buffer.setSample (1, 5, 0.9f); // stale data in the unused channel must not leak
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    float peakLeft = buffer.getMagnitude (0, 0, 64), peakRight = buffer.getMagnitude (1, 0, 64);
-    EXPECT_GT (peakLeft, 0.0f);
-    EXPECT_GT (peakRight, 0.0f);
-    EXPECT_LT (peakRight, 0.9f);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_GT (buffer.getMagnitude (1, 0, 64), 0.0f);
     p.releaseResources();
+}
+
+TEST (Processor, StaleDataInTheUnusedInputChannelNeverSounds)
+{
+    // Silence on the mono input and stale data in the buffer's second channel: the output must be
+    // silent, also when the engine was last prepared for stereo (a host that changes the layout
+    // without preparing again) or never prepared at all.
+    struct Case { const char* what; bool preparedInStereo; };
+    const Case cases[] = { { "prepared in stereo", true }, { "never prepared", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BNRLProcessor p;
+        if (c.preparedInStereo)
+            p.prepareToPlay (48000.0, 64);
+        ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::stereo())));
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            buffer.setSample (1, 5, 0.9f);
+            p.processBlock (buffer, midi);
+            EXPECT_EQ (buffer.getMagnitude (0, 0, 64), 0.0f) << "block " << block;
+            EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f) << "block " << block;
+        }
+    }
 }

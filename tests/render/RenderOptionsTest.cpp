@@ -1,4 +1,5 @@
 #include "plugin/Parameters.h"
+#include "support/ScopedLocale.h"
 #include "tools/aurolen-render/RenderOptions.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,17 @@ TEST (RenderOptions, ReadsFilesTransportAndParametersInOrder)
     EXPECT_EQ (o.parameterTexts[0].second, juce::String (juce::CharPointer_UTF8 ("90\xc2\xb0 RIGHT")));
     EXPECT_EQ (o.parameterTexts[1], std::make_pair (juce::String ("orbit"), juce::String ("1 bar")));
     EXPECT_EQ (o.parameterTexts[3], std::make_pair (juce::String ("direction"), juce::String ("-30")));
+}
+
+TEST (RenderOptions, NumbersReadTheSameUnderAGermanLocale)
+{
+    const ScopedLocale german ("de_DE.UTF-8");
+    ASSERT_TRUE (german.ok) << "the de_DE.UTF-8 locale is missing; scripts/setup.sh generates it";
+    RenderOptions o;
+    juce::String error;
+    ASSERT_TRUE (o.parse (words ({ "a.wav", "b.wav", "--bpm", "120.5", "--start-ppq", "-2.5" }), error)) << error;
+    EXPECT_DOUBLE_EQ (o.bpm, 120.5);
+    EXPECT_DOUBLE_EQ (o.startPpq, -2.5);
 }
 
 TEST (RenderOptions, DefaultsAreAStoppedHostAt120InFourFour)

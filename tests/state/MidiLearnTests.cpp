@@ -244,6 +244,8 @@ TEST_F (MidiLearnTest, ABurstBeyondTheQueueDropsOnlyTheExcess)
 
 TEST_F (MidiLearnTest, ProcessMidiNeverAllocates)
 {
+    if (! AllocationWatch::counts())
+        GTEST_SKIP() << "the sanitizer owns the allocator; the plain build counts";
     learn (1, 1, "room");
     juce::MidiBuffer mapped, unmapped;
     for (int i = 0; i < 700; ++i)

@@ -103,6 +103,38 @@ TEST_F (PresetFileTest, BadFilesGiveTheirSentenceAndChangeNothing)
     EXPECT_EQ (processor.history.capture(), before);
 }
 
+TEST_F (PresetFileTest, OnlyCleanUtf8TextReachesTheParser)
+{
+    using namespace std::string_literals;
+    const std::string body = validBody.toStdString();
+    const auto damaged = [] (const char* fileName)
+    { return "\"" + juce::String (fileName) + "\" is damaged or incomplete, so it was not loaded."; };
+
+    struct Case { const char* fileName; std::string bytes; };
+    const Case cases[] = {
+        { "BadByte.aurolenpreset", body.substr (0, body.find ("0.7")) + "\xe8\xe8" + body.substr (body.find ("0.7")) },
+        { "CutSequence.aurolenpreset", body + "<!-- \xe2\x80" },
+        { "Nul.aurolenpreset", body + "\0"s + "<PARAM id=\"mix\" value=\"0\"/>" },
+    };
+    const auto before = processor.history.capture();
+    for (const auto& c : cases)
+    {
+        const auto file = temp[c.fileName];
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto outcome = processor.loadUserPreset (file);
+        EXPECT_FALSE (outcome.ok) << c.fileName;
+        EXPECT_EQ (outcome.message, damaged (c.fileName));
+        EXPECT_EQ (processor.history.capture(), before) << c.fileName;
+    }
+
+    // A byte-order mark, as some editors write, is not damage.
+    const auto marked = "\xef\xbb\xbf"s + body;
+    const auto file = temp["Marked.aurolenpreset"];
+    ASSERT_TRUE (file.replaceWithData (marked.data(), marked.size()));
+    EXPECT_TRUE (processor.loadUserPreset (file).ok);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("room")->load(), 0.7f, 1e-6f);
+}
+
 TEST_F (PresetFileTest, SaveAndLoadRoundTripWithoutMappingsOrCompareAndBypassUntouched)
 {
     processor.setCurrentProgram (9);

@@ -44,10 +44,27 @@ void release (void* p) noexcept
 }
 } // namespace
 
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define AUROLEN_SANITIZER_OWNS_ALLOCATOR 1
+ #endif
+#endif
+
 AllocationWatch::AllocationWatch() : before (watchedCalls.load()) { ++watching; }
 AllocationWatch::~AllocationWatch() { --watching; }
 long AllocationWatch::calls() const { return watchedCalls.load() - before; }
 
+bool AllocationWatch::counts()
+{
+   #if AUROLEN_SANITIZER_OWNS_ALLOCATOR
+    return false;
+   #else
+    return true;
+   #endif
+}
+
+// ThreadSanitizer brings its own allocator; its build counts nothing (the plain build does).
+#if ! AUROLEN_SANITIZER_OWNS_ALLOCATOR
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -68,3 +85,4 @@ void operator delete (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+#endif

@@ -261,6 +261,30 @@ TEST_F (OpenManifest, RefusesTextTheJsonReaderCannotTakeSafely)
         EXPECT_EQ (core_detail::safeToParse (c.json), c.safe) << c.json;
 }
 
+TEST_F (OpenManifest, RefusesAPayloadThatIsNotCleanText)
+{
+    // A sound payload followed by a NUL and a digit run: the JSON reader would read past the NUL
+    // that the checks before it stop at.
+    const auto sound = TestSigner::bytes (ManifestPayload::text (ManifestPayload::make()));
+    ASSERT_TRUE (openManifest (signer.envelope (ManifestPayload::text (ManifestPayload::make())),
+                               signer.publicKey()).accepted());
+
+    auto withNul = sound;
+    withNul.append ("\0", 1);
+    withNul.append ("66666666666666666666666666666666666666666", 41);
+    auto withBadByte = sound;
+    static_cast<char*> (withBadByte.getData())[5] = (char) 0xe8;
+
+    for (const auto& payload : { withNul, withBadByte })
+    {
+        const auto envelope = TestSigner::envelopeOf (manifestFormat, TestSigner::base64 (payload),
+                                                      TestSigner::base64 (signer.signatureOf (payload)));
+        const auto opened = openManifest (envelope, signer.publicKey());
+        EXPECT_EQ (opened.refusal, Refusal::BadContents);
+        EXPECT_EQ (opened.message, "unknown update list schema");
+    }
+}
+
 class Evaluate : public ::testing::Test
 {
 protected:

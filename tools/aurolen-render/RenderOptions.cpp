@@ -1,8 +1,8 @@
 #include "tools/aurolen-render/RenderOptions.h"
 
+#include "presets/DecimalText.h"
 #include "plugin/Parameters.h"
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -17,16 +17,10 @@ bool isParameterId (const juce::String& name)
 // The whole text must be one finite decimal number.
 bool readNumber (const juce::String& text, double& result)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
-        return false;
-    const auto* start = trimmed.toRawUTF8();
-    char* end = nullptr;
-    const double value = std::strtod (start, &end);
-    if (end == start || *end != 0 || ! std::isfinite (value))
-        return false;
-    result = value;
-    return true;
+    const auto value = DecimalText::wholeNumber (text);
+    if (value)
+        result = *value;
+    return value.has_value();
 }
 
 bool readWholeNumber (const juce::String& text, int low, int high, int& result)

@@ -1,0 +1,36 @@
+# aurolen-host-harness: our own command-line host. It is built on JUCE's hosting classes with a
+# JUCE of its own (VST3 and LV2 hosting on) and loads the built bundles, not the shared code.
+# The ThreadSanitizer build does not build the bundles again, so it has no harness yet.
+if(NOT TARGET Aurolen_VST3 OR NOT TARGET Aurolen_LV2 OR AUROLEN_TSAN)
+    return()
+endif()
+
+juce_add_console_app(aurolen-host-harness PRODUCT_NAME "aurolen-host-harness")
+target_sources(aurolen-host-harness PRIVATE ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_compile_definitions(aurolen-host-harness PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0)
+target_link_libraries(aurolen-host-harness PRIVATE
+    juce::juce_audio_processors
+    juce::juce_audio_formats
+    juce::juce_gui_basics
+    juce::juce_recommended_config_flags)
+add_dependencies(aurolen-host-harness Aurolen_VST3 Aurolen_LV2 aurolen-render)
+
+# HOME is a scratch folder so an installed copy in ~/.lv2 or ~/.vst3 is never picked up.
+set(harness_home ${CMAKE_BINARY_DIR}/harness-home)
+foreach(format VST3 LV2)
+    add_test(NAME harness.${format}
+             COMMAND aurolen-host-harness ${format} $<TARGET_FILE_DIR:Aurolen_${format}>
+                     --render $<TARGET_FILE:aurolen-render>)
+    set_tests_properties(harness.${format} PROPERTIES LABELS harness TIMEOUT 600
+                         ENVIRONMENT "HOME=${harness_home}")
+endforeach()
+file(MAKE_DIRECTORY ${harness_home})

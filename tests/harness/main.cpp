@@ -1,0 +1,550 @@
+// aurolen-host-harness: a small host of our own that loads the built VST3 or LV2 bundle through
+// JUCE's hosting classes and puts it through what real hosts do. Prints one line per check and
+// exits 1 at the first failure.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+namespace
+{
+struct Failure
+{
+    juce::String sentence;
+};
+
+void require (bool condition, const juce::String& sentence)
+{
+    if (! condition)
+        throw Failure { sentence };
+}
+
+using Set = juce::AudioChannelSet;
+using Instance = std::unique_ptr<juce::AudioPluginInstance>;
+
+juce::AudioProcessor::BusesLayout layout (const Set& in, const Set& out)
+{
+    juce::AudioProcessor::BusesLayout l;
+    l.inputBuses.add (in);
+    l.outputBuses.add (out);
+    return l;
+}
+
+// Noise with a sine under it, the same for every run.
+void fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int channels)
+{
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto n = (juce::uint32) ((start + i) * 2654435761u + (juce::uint32) ch * 40503u);
+            const float noise = (float) ((n >> 8) & 0xffff) / 65536.0f - 0.5f;
+            buffer.setSample (ch, i, 0.2f * noise + 0.3f * std::sin ((float) (start + i) * 0.031f + (float) ch));
+        }
+}
+
+bool allFinite (const juce::AudioBuffer<float>& b, int n)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (b.getSample (ch, i)))
+                return false;
+    return true;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (64).equalsIgnoreCase (name))
+            return param;
+    return nullptr;
+}
+
+// Normalised values exact in binary, so every format hands the plug-in the same floats as
+// aurolen-render's texts do: 90 degrees right, 25 up, orbit off, room 50 %, focus and mix 75 %,
+// input -6 dB, output +6 dB.
+void applySettings (juce::AudioProcessor& p)
+{
+    const std::pair<const char*, float> settings[] = {
+        { "Direction", 0.75f }, { "Height", 0.5f }, { "Orbit", 0.0f }, { "Room", 0.5f },
+        { "Focus", 0.75f },     { "Mix", 0.75f },   { "Input", 0.375f }, { "Output", 0.625f },
+    };
+    for (const auto& [name, value] : settings)
+    {
+        auto* param = parameterNamed (p, name);
+        require (param != nullptr, juce::String ("there is no parameter ") + name);
+        param->setValueNotifyingHost (value);
+    }
+}
+
+class Harness
+{
+public:
+    Harness (juce::String formatName, juce::String pluginPath, juce::File renderer, bool withEditor)
+        : formatName (std::move (formatName)), path (std::move (pluginPath)), renderTool (std::move (renderer)),
+          editor (withEditor)
+    {
+        if (this->formatName == "VST3")
+            format = std::make_unique<juce::VST3PluginFormat>();
+        else
+            format = std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    void run()
+    {
+        findDescription();
+        check ("opens and closes 10 times", [this] { openAndClose(); });
+        check ("accepts mono and stereo in, refuses other layouts", [this] { layouts(); });
+        check ("runs 22,050 to 192,000 Hz, blocks of 1 to 4,096 varying per call", [this] { ratesAndBlocks(); });
+        check ("automation from another thread while audio runs", [this] { automation(); });
+        check ("state restored into a fresh instance gives the same output", [this] { stateRoundTrip(); });
+        check ("programs change the settings", [this] { programs(); });
+        // Through JUCE's VST3 host a state restore from another thread waits on the message
+        // thread and has been seen to hang here; only the LV2 path is driven that way for now.
+        if (formatName == "LV2")
+            check ("state and programs from a host thread while audio runs", [this] { hostThreads(); });
+        if (editor)
+            check ("the editor opens and closes while audio runs", [this] { editorWhileAudio(); });
+        if (renderTool != juce::File())
+            check ("output equals aurolen-render's, bit for bit", [this] { equalsRenderer(); });
+    }
+
+private:
+    void check (const char* what, const std::function<void()>& body)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        body();
+        std::printf ("%s: %s (%.1f s)\n", formatName.toRawUTF8(), what,
+                     (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
+        std::fflush (stdout);
+    }
+
+    void findDescription()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (formatName == "LV2")
+        {
+            // The bundle's folder is searched so its URI is known to the host.
+            const juce::File bundle (path);
+            const auto uris = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            for (const auto& uri : uris)
+                if (uri.contains ("aurolen"))
+                    format->findAllTypesForFile (found, uri);
+        }
+        else
+        {
+            format->findAllTypesForFile (found, path);
+        }
+        require (found.size() == 1, "the " + formatName + " bundle " + path + " holds " + juce::String (found.size())
+                                        + " plug-ins, not one");
+        description = *found[0];
+    }
+
+    Instance open (double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, rate, block, error);
+        require (instance != nullptr, "the plug-in did not open: " + error);
+        return instance;
+    }
+
+    static void prepare (juce::AudioProcessor& p, const juce::AudioProcessor::BusesLayout& l, double rate, int block)
+    {
+        require (p.setBusesLayout (l), "the plug-in refused a layout it should accept");
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+    }
+
+    void openAndClose()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            auto p = open();
+            prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 512);
+            juce::AudioBuffer<float> b (2, 512);
+            juce::MidiBuffer midi;
+            fillInput (b, 0, 2);
+            p->processBlock (b, midi);
+            require (allFinite (b, 512), "the output is not finite");
+            p->releaseResources();
+        }
+    }
+
+    void layouts()
+    {
+        auto p = open();
+        // An LV2 plug-in has a fixed set of ports (two in, two out); only a VST3 host can offer mono.
+        const bool monoOffered = formatName == "VST3";
+        require (! monoOffered || p->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())), "mono to stereo is refused");
+        require (p->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())), "stereo to stereo is refused");
+        for (const auto& bad : { layout (Set::createLCR(), Set::stereo()), layout (Set::stereo(), Set::mono()),
+                                 layout (Set::mono(), Set::create5point1()) })
+        {
+            require (! p->checkBusesLayoutSupported (bad), "a " + bad.getMainInputChannelSet().getDescription() + " to "
+                                                                 + bad.getMainOutputChannelSet().getDescription()
+                                                                 + " layout is accepted");
+            p->setBusesLayout (bad); // refused cleanly: no crash, the old layout stays usable
+        }
+        // A VST3 host can only switch the input bus off, which the format lets through: with no
+        // input the output must be silence.
+        if (p->setBusesLayout (layout (Set::disabled(), Set::stereo())))
+        {
+            p->prepareToPlay (48000.0, 256);
+            juce::AudioBuffer<float> b (2, 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 20; ++block)
+            {
+                fillInput (b, block * 256, 2);
+                p->processBlock (b, midi);
+            }
+            require (b.getMagnitude (0, 256) == 0.0f, "a switched-off input does not give silence");
+            p->releaseResources();
+        }
+        for (const auto& good : { layout (Set::mono(), Set::stereo()), layout (Set::stereo(), Set::stereo()) })
+        {
+            if (! monoOffered && good.getMainInputChannelSet() == Set::mono())
+                continue;
+            prepare (*p, good, 48000.0, 256);
+            juce::AudioBuffer<float> b (2, 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 40; ++block)
+            {
+                fillInput (b, block * 256, good.getMainInputChannelSet().size());
+                if (good.getMainInputChannelSet().size() == 1)
+                    b.clear (1, 0, 256);
+                p->processBlock (b, midi);
+            }
+            require (allFinite (b, 256) && b.getMagnitude (0, 0, 256) > 1.0e-4f && b.getMagnitude (1, 0, 256) > 1.0e-4f,
+                     "a " + good.getMainInputChannelSet().getDescription() + " input does not sound on both outputs");
+            p->releaseResources();
+        }
+    }
+
+    void ratesAndBlocks()
+    {
+        // JUCE 7.0.5's VST3 wrapper copies a block into scratch memory sized to the prepared block,
+        // so a VST3 host that sends more corrupts the heap before the plug-in sees it; VST3 forbids
+        // such hosts, so larger blocks are only sent through LV2.
+        const bool largerBlocksSurvive = formatName == "LV2";
+        auto p = open();
+        juce::Random random (11);
+        for (const double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+            for (const int prepared : { 1, 64, 512, 4096 })
+            {
+                prepare (*p, layout (Set::stereo(), Set::stereo()), rate, prepared);
+                juce::AudioBuffer<float> b (2, 8192);
+                juce::MidiBuffer midi;
+                juce::int64 position = 0;
+                for (int call = 0; call < 24; ++call)
+                {
+                    // Smaller, equal and larger than prepared, varying per call.
+                    const int larger = largerBlocksSurvive ? prepared * 2 : prepared;
+                    const int n = juce::jlimit (1, 4096, call % 3 == 0 ? larger : 1 + random.nextInt (juce::jmax (1, prepared)));
+                    b.setSize (2, n, false, false, true);
+                    fillInput (b, position, 2);
+                    p->processBlock (b, midi);
+                    require (allFinite (b, n), "the output is not finite at " + juce::String (rate) + " Hz, block "
+                                                   + juce::String (n) + " of " + juce::String (prepared));
+                    position += n;
+                }
+                p->releaseResources();
+            }
+    }
+
+    void automation()
+    {
+        auto p = open();
+        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 128);
+        std::atomic<bool> stop { false };
+        std::thread automator ([&]
+        {
+            juce::Random random (5);
+            while (! stop.load())
+            {
+                for (auto* param : p->getParameters())
+                    param->setValue (random.nextFloat());
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+        juce::AudioBuffer<float> b (2, 128);
+        juce::MidiBuffer midi;
+        bool finite = true;
+        for (int block = 0; block < 1500; ++block)
+        {
+            fillInput (b, block * 128, 2);
+            p->processBlock (b, midi);
+            finite = finite && allFinite (b, 128);
+        }
+        stop.store (true);
+        automator.join();
+        require (finite, "the output is not finite under automation");
+        p->releaseResources();
+    }
+
+    static juce::AudioBuffer<float> render (juce::AudioProcessor& p, int blocks, int block = 256,
+                                            const std::function<void()>& afterPrepare = {})
+    {
+        prepare (p, layout (Set::stereo(), Set::stereo()), 48000.0, block);
+        if (afterPrepare)
+            afterPrepare();
+        juce::AudioBuffer<float> all (2, blocks * block), b (2, block);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            fillInput (b, i * block, 2);
+            p.processBlock (b, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                all.copyFrom (ch, i * block, b, ch, 0, block);
+        }
+        p.releaseResources();
+        return all;
+    }
+
+    static bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int offsetB = 0)
+    {
+        const int n = juce::jmin (a.getNumSamples(), b.getNumSamples() - offsetB);
+        for (int ch = 0; ch < 2; ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch, offsetB), sizeof (float) * (size_t) n) != 0)
+                return false;
+        return n > 0;
+    }
+
+    void stateRoundTrip()
+    {
+        // A VST3 host hands program and parameter changes over with the next blocks.
+        auto a = open();
+        a->setCurrentProgram (9);
+        render (*a, 4);
+        applySettings (*a);
+        render (*a, 4);
+        juce::MemoryBlock state;
+        a->getStateInformation (state);
+        require (state.getSize() > 0, "the state is empty");
+
+        auto b = open();
+        b->setStateInformation (state.getData(), (int) state.getSize());
+        // LV2 has no program list of its own to ask.
+        require (formatName == "LV2" || b->getCurrentProgram() == 9, "the restored program is " + juce::String (b->getCurrentProgram()));
+        const auto fromA = render (*a, 200), fromB = render (*b, 200);
+        for (int i = 0; i < a->getParameters().size(); ++i)
+            require (a->getParameters()[i]->getValue() == b->getParameters()[i]->getValue(),
+                     "parameter " + a->getParameters()[i]->getName (64) + " differs after restore: "
+                         + juce::String (a->getParameters()[i]->getValue()) + " and " + juce::String (b->getParameters()[i]->getValue()));
+        require (identical (fromA, fromB), "the restored instance sounds different");
+    }
+
+    void programs()
+    {
+        auto p = open();
+        require (p->getNumPrograms() == 15, "there are " + juce::String (p->getNumPrograms()) + " programs");
+        for (int i = 0; i < p->getNumPrograms(); ++i)
+        {
+            p->setCurrentProgram (i);
+            require (p->getCurrentProgram() == i, "program " + juce::String (i) + " was not selected");
+            require (p->getProgramName (i).isNotEmpty(), "program " + juce::String (i) + " has no name");
+        }
+        // "Place / Left Ear" puts the source at -90 degrees; the sound shows it, whatever the
+        // host's own view of the parameters. JUCE's LV2 host writes its own port values over a
+        // program's, so through LV2 only the list is checked here.
+        if (formatName == "LV2")
+            return;
+        const auto left = render (*p, 40, 256, [&] { p->setCurrentProgram (10); });
+        const auto right = render (*p, 40, 256, [&] { p->setCurrentProgram (11); }); // "Place / Right Ear"
+        const int tail = 20 * 256;
+        require (left.getRMSLevel (0, tail, 5120) > 1.4f * left.getRMSLevel (1, tail, 5120),
+                 "Left Ear is not louder on the left (" + juce::String (left.getRMSLevel (0, tail, 5120)) + " and "
+                     + juce::String (left.getRMSLevel (1, tail, 5120)) + ")");
+        require (right.getRMSLevel (1, tail, 5120) > 1.4f * right.getRMSLevel (0, tail, 5120),
+                 "Right Ear is not louder on the right");
+    }
+
+    void hostThreads()
+    {
+        auto p = open();
+        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
+        std::atomic<bool> stop { false };
+        std::atomic<int> calls { 0 };
+        std::thread host ([&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                p->setCurrentProgram (i % 15);
+                juce::MemoryBlock state;
+                p->getStateInformation (state);
+                p->setStateInformation (state.getData(), (int) state.getSize());
+                calls.fetch_add (1);
+            }
+        });
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        bool finite = true;
+        for (int block = 0; block < 2000 || calls.load() < 20; ++block)
+        {
+            fillInput (b, block * 256, 2);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, block % 128), 0);
+            p->processBlock (b, midi);
+            finite = finite && allFinite (b, 256);
+            if (block % 50 == 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        stop.store (true);
+        host.join();
+        require (finite, "the output is not finite while a host thread restores states");
+        p->releaseResources();
+    }
+
+    void editorWhileAudio()
+    {
+        auto p = open();
+        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
+        std::atomic<bool> stop { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> b (2, 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; ! stop.load(); ++block)
+            {
+                fillInput (b, block * 256, 2);
+                p->processBlock (b, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+        std::thread host ([&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                juce::MemoryBlock state;
+                p->getStateInformation (state);
+                p->setStateInformation (state.getData(), (int) state.getSize());
+                p->setCurrentProgram (i % 15);
+                std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            }
+        });
+        for (int i = 0; i < 5; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> view (p->createEditorIfNeeded());
+            require (view != nullptr, "the plug-in has no editor");
+            view->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            view->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+            p->editorBeingDeleted (view.get());
+            view.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        stop.store (true);
+        audio.join();
+        host.join();
+        p->releaseResources();
+    }
+
+    void equalsRenderer()
+    {
+        const auto folder = juce::File::createTempFile ("aurolen-harness");
+        require (folder.createDirectory().wasOk(), "no scratch folder");
+        const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav");
+        constexpr int length = 48000, block = 512;
+        juce::AudioBuffer<float> input (2, length);
+        fillInput (input, 0, 2);
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (in), 48000.0, 2, 32, {}, 0));
+            require (writer != nullptr && writer->writeFromAudioSampleBuffer (input, 0, length), "the input was not written");
+        }
+        juce::ChildProcess tool;
+        require (tool.start (juce::StringArray { renderTool.getFullPathName(), in.getFullPathName(), out.getFullPathName(),
+                                                  "--float", "--block-size", juce::String (block),
+                                                  "--direction", "90", "--height", "25", "--orbit", "Off", "--room", "50",
+                                                  "--focus", "75", "--mix", "75", "--input", "-6", "--output", "6" }),
+                 "aurolen-render did not start");
+        const auto said = tool.readAllProcessOutput();
+        require (tool.getExitCode() == 0, "aurolen-render failed: " + said);
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+        require (reader != nullptr, "aurolen-render's output cannot be read");
+        juce::AudioBuffer<float> rendered (2, (int) reader->lengthInSamples);
+        reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
+
+        // The settings reach the plug-in with the first blocks; preparing again then starts the
+        // engine settled on them, as the renderer's does.
+        auto p = open (48000.0, block);
+        applySettings (*p);
+        render (*p, 4, block);
+        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, block);
+        const int latency = p->getLatencySamples();
+        juce::AudioBuffer<float> ours (2, length + latency + block), b (2, block);
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < ours.getNumSamples() - block; pos += block)
+        {
+            b.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                if (pos < length)
+                    b.copyFrom (ch, 0, input, ch, pos, juce::jmin (block, length - pos));
+            p->processBlock (b, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                ours.copyFrom (ch, pos, b, ch, 0, block);
+        }
+        folder.deleteRecursively();
+        juce::AudioBuffer<float> aligned (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            aligned.copyFrom (ch, 0, ours, ch, latency, length);
+        require (rendered.getNumSamples() >= length, "aurolen-render wrote too little");
+        float worst = 0.0f;
+        int first = -1;
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float d = std::abs (aligned.getSample (ch, i) - rendered.getSample (ch, i));
+                if (d > 0.0f && first < 0)
+                    first = i;
+                worst = juce::jmax (worst, d);
+            }
+        require (identical (aligned, rendered), "the output differs from aurolen-render's from sample " + juce::String (first)
+                                                     + " on, by up to " + juce::String (worst));
+    }
+
+    juce::String formatName, path;
+    juce::File renderTool;
+    bool editor = false;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto format = args[0], plugin = args[1];
+    if ((format != "VST3" && format != "LV2") || plugin.isEmpty())
+    {
+        std::fprintf (stderr, "usage: aurolen-host-harness VST3|LV2 BUNDLE [--render AUROLEN-RENDER] [--editor]\n");
+        return 2;
+    }
+    const auto renderAt = args.indexOf ("--render");
+    const juce::File renderer = renderAt > 0 ? juce::File (args[renderAt + 1]) : juce::File();
+    // A VST3 bundle may be named by any folder inside it.
+    auto bundle = juce::File (plugin);
+    if (format == "VST3")
+        while (! bundle.hasFileExtension ("vst3") && bundle.getParentDirectory() != bundle)
+            bundle = bundle.getParentDirectory();
+    try
+    {
+        Harness (format, bundle.getFullPathName(), renderer, args.contains ("--editor")).run();
+    }
+    catch (const Failure& f)
+    {
+        std::fprintf (stderr, "%s: FAILED: %s\n", format.toRawUTF8(), f.sentence.toRawUTF8());
+        return 1;
+    }
+    return 0;
+}
