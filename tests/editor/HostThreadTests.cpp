@@ -1,26 +1,10 @@
 #include "EditorFixture.h"
 #include "presets/Presets.h"
 #include "support/MidiLearnTestAccess.h"
+#include "support/ProcessorChecks.h"
 
 #include <atomic>
 #include <thread>
-
-namespace
-{
-void expectSane (BNRLProcessor& p)
-{
-    for (auto* param : p.getParameters())
-    {
-        auto* r = dynamic_cast<juce::RangedAudioParameter*> (param);
-        const float live = p.parameters.getRawParameterValue (r->getParameterID())->load();
-        EXPECT_TRUE (std::isfinite (live)) << r->getParameterID();
-        EXPECT_GE (live, r->getNormalisableRange().start) << r->getParameterID();
-        EXPECT_LE (live, r->getNormalisableRange().end) << r->getParameterID();
-    }
-    EXPECT_GE (p.getCurrentProgram(), 0);
-    EXPECT_LT (p.getCurrentProgram(), p.getNumPrograms());
-}
-} // namespace
 
 // A host asks for and restores the state and selects programs from its own thread while audio with
 // MIDI controllers runs and the user works the editor: learning, undo, compare, knob drags. Under
@@ -93,7 +77,7 @@ TEST_F (EditorTest, HostThreadsStateAndProgramsWhileEditorMidiLearnAndAudioRun)
     host.join();
     MidiLearnTestAccess::tick (p.midiLearn);
 
-    expectSane (p);
+    expectProcessorSane (p);
     for (const auto& m : p.midiLearn.getMappings())
         EXPECT_NE (p.parameters.getParameter (m.paramID), nullptr) << m.paramID;
 

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 #include "presets/Presets.h"
+#include "support/ProcessorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +51,6 @@ juce::MemoryBlock fromBase64 (const char* text)
     juce::MemoryOutputStream out;
     juce::Base64::convertFromBase64 (out, text);
     return out.getMemoryBlock();
-}
-
-void expectAllInRange (BNRLProcessor& p)
-{
-    for (auto* param : p.getParameters())
-    {
-        auto* r = dynamic_cast<juce::RangedAudioParameter*> (param);
-        const float live = p.parameters.getRawParameterValue (r->getParameterID())->load();
-        EXPECT_TRUE (std::isfinite (live)) << r->getParameterID();
-        EXPECT_GE (live, r->getNormalisableRange().start) << r->getParameterID();
-        EXPECT_LE (live, r->getNormalisableRange().end) << r->getParameterID();
-    }
-    EXPECT_GE (p.getCurrentProgram(), 0);
-    EXPECT_LT (p.getCurrentProgram(), p.getNumPrograms());
 }
 } // namespace
 
@@ -237,7 +224,7 @@ TEST (Processor, DamagedStatesAreIgnoredOrRepaired)
         p.setStateInformation (c.data.getData(), (int) c.data.getSize());
         EXPECT_EQ (p.getCurrentProgram(), c.program);
         EXPECT_NEAR (real (p, "direction"), c.direction, 1e-3);
-        expectAllInRange (p);
+        expectProcessorSane (p);
     }
 
     // Cut off at every byte: never a crash, never a value out of range.
@@ -245,7 +232,7 @@ TEST (Processor, DamagedStatesAreIgnoredOrRepaired)
     for (size_t n = 0; n < good.getSize(); ++n)
     {
         p.setStateInformation (good.getData(), (int) n);
-        expectAllInRange (p);
+        expectProcessorSane (p);
     }
 }
 
