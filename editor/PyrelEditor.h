@@ -31,6 +31,15 @@ public:
     explicit PyrelEditor (BNRLProcessor&);
     ~PyrelEditor() override;
 
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    // The tests reach the widgets and the timer's state through this one door.
+    friend struct EditorTestAccess;
+
     // The canvas that holds every visible widget.
     class Content : public juce::Component
     {
@@ -58,11 +67,6 @@ public:
         juce::String patterns;
         juce::File initial;
     };
-
-    void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
-    void resized() override;
-    void timerCallback() override;
 
     void refreshKeys();
     void updateMotion();
@@ -116,7 +120,6 @@ public:
     orvane::update::UpdateChecker updates;
     std::unique_ptr<juce::FileChooser> chooser;
 
-private:
     juce::AudioProcessorParameter* bypass = nullptr;
     float ringLevel = 0.0f, dotLevel = 0.0f;
     double quietSeconds = 0.0, lastMeterMs = 0.0;

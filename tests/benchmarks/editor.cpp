@@ -2,6 +2,7 @@
 // picture caches), one busy display tick with a moving, loud source followed by the repaint it
 // asks for, at 100 % and 200 %, and one idle tick.
 #include "editor/PyrelEditor.h"
+#include "support/EditorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -29,6 +30,7 @@ void busyTick (benchmark::State& state)
     const float scale = (float) state.range (0) / 100.0f;
     BNRLProcessor processor;
     PyrelEditor editor (processor);
+    EditorTestAccess in (editor);
     juce::Image canvas (juce::Image::RGB, juce::roundToInt (960 * scale), juce::roundToInt (600 * scale), true);
     {
         juce::Graphics g (canvas);
@@ -47,8 +49,8 @@ void busyTick (benchmark::State& state)
         // What the tick asked to redraw: the dot's box and the meters, drawn as the host would.
         juce::Graphics g (canvas);
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (editor.position.getBounds().expanded (2));
-        editor.content.paintEntireComponent (g, true);
+        g.reduceClipRegion (in.position().getBounds().expanded (2));
+        in.content().paintEntireComponent (g, true);
     }
 }
 BENCHMARK (busyTick)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);

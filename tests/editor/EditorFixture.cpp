@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/WindowSize.h"
+#include "support/EditorTestAccess.h"
 #include <cstdlib>
 
 void EditorTest::SetUp()
@@ -20,7 +21,7 @@ void EditorTest::TearDown()
 
 juce::File EditorTest::settingsFile() const
 {
-    return windowsize::options (PyrelEditor::settingsName).getDefaultFile();
+    return windowsize::options (EditorTestAccess::settingsName).getDefaultFile();
 }
 
 std::unique_ptr<PyrelEditor> EditorTest::openEditor()
@@ -30,6 +31,6 @@ std::unique_ptr<PyrelEditor> EditorTest::openEditor()
 
 void EditorTest::tick (PyrelEditor& editor, double seconds)
 {
-    editor.lastTickMs = juce::Time::getMillisecondCounterHiRes() - seconds * 1000.0;
+    EditorTestAccess (editor).lastTickMs() = juce::Time::getMillisecondCounterHiRes() - seconds * 1000.0;
     editor.timerCallback();
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/EditorTestAccess.h"
 
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
@@ -40,8 +41,9 @@ const juce::String dots = juce::String::fromUTF8 ("\xe2\x80\xa6");
 TEST_F (EditorTest, PresetMenuGroupsFactoryPresetsAndListsUserFilesNaturally)
 {
     auto editor = openEditor();
+    EditorTestAccess in (*editor);
     processor->setCurrentProgram (2);
-    const auto menu = editor->buildMainMenu (true);
+    const auto menu = in.buildMainMenu (true);
     const auto top = itemsOf (menu);
 
     // Uncategorised presets first, under their full names; the current one is ticked.
@@ -79,7 +81,7 @@ TEST_F (EditorTest, PresetMenuGroupsFactoryPresetsAndListsUserFilesNaturally)
     };
     EXPECT_EQ (mainItems, expected);
 
-    const auto field = itemsOf (editor->buildMainMenu (false));
+    const auto field = itemsOf (in.buildMainMenu (false));
     for (const auto& i : field)
         EXPECT_LT (i.id, 20000) << i.text;
 }
@@ -90,14 +92,16 @@ TEST_F (EditorTest, UserPresetsSortNaturallyAndLoadByIndex)
     processor->setCurrentProgram (8);
     {
         auto editor = openEditor();
+        EditorTestAccess in (*editor);
         for (const char* name : { "b", "A10", "a2" })
-            ASSERT_TRUE (editor->savePresetFile (folder.getChildFile (juce::String (name) + ".aurolenpreset")));
+            ASSERT_TRUE (in.savePresetFile (folder.getChildFile (juce::String (name) + ".aurolenpreset")));
     }
     folder.getChildFile ("notes.txt").replaceWithText ("not a preset");
 
     auto editor = openEditor();
+    EditorTestAccess in (*editor);
     processor->userPresetName = "A10";
-    const auto menu = editor->buildMainMenu (false);
+    const auto menu = in.buildMainMenu (false);
     const auto user = itemsOf (*submenu (menu, "User"));
     ASSERT_EQ (user.size(), 3u);
     EXPECT_EQ (user[0].text, "a2");
@@ -112,21 +116,22 @@ TEST_F (EditorTest, UserPresetsSortNaturallyAndLoadByIndex)
         EXPECT_FALSE (i.ticked) << i.text;
 
     processor->setCurrentProgram (0);
-    editor->chooseMainItem (10002);
+    in.chooseMainItem (10002);
     EXPECT_EQ (processor->userPresetName, "b");
-    EXPECT_EQ (editor->presetField.tag, "USER");
-    editor->chooseMainItem (10007); // out of range: nothing
+    EXPECT_EQ (in.presetField().tag, "USER");
+    in.chooseMainItem (10007); // out of range: nothing
     EXPECT_EQ (processor->userPresetName, "b");
 
-    editor->chooseMainItem (5);
+    in.chooseMainItem (5);
     EXPECT_EQ (processor->getCurrentProgram(), 4);
-    EXPECT_EQ (editor->presetField.tag, "FACTORY");
+    EXPECT_EQ (in.presetField().tag, "FACTORY");
 }
 
 TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
 {
     auto editor = openEditor();
-    const auto menu = editor->buildSettingsMenu();
+    EditorTestAccess in (*editor);
+    const auto menu = in.buildSettingsMenu();
     const auto* sizes = submenu (menu, "Window size");
     ASSERT_NE (sizes, nullptr);
     const auto sizeItems = itemsOf (*sizes);
@@ -167,19 +172,20 @@ TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
     ASSERT_NE (find ("Version " AUROLEN_VERSION), nullptr);
     EXPECT_FALSE (find ("Version " AUROLEN_VERSION)->enabled);
     // The update check compares against the same version the build was made with.
-    EXPECT_EQ (editor->updates.getVersionText(), AUROLEN_VERSION);
+    EXPECT_EQ (in.updates().getVersionText(), AUROLEN_VERSION);
 
-    editor->chooseSettingsItem (300);
+    in.chooseSettingsItem (300);
     EXPECT_EQ (editor->getWidth(), 1920);
-    EXPECT_TRUE (itemsOf (*submenu (editor->buildSettingsMenu(), "Window size"))[4].ticked);
+    EXPECT_TRUE (itemsOf (*submenu (in.buildSettingsMenu(), "Window size"))[4].ticked);
 }
 
 TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)
 {
     auto editor = openEditor();
-    EXPECT_EQ (editor->learnMenuFor ("nonsense").getNumItems(), 0);
+    EditorTestAccess in (*editor);
+    EXPECT_EQ (in.learnMenuFor ("nonsense").getNumItems(), 0);
 
-    auto items = itemsOf (editor->learnMenuFor ("room"));
+    auto items = itemsOf (in.learnMenuFor ("room"));
     ASSERT_EQ (items.size(), 5u);
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, processor->parameters.getParameter ("room")->getName (32));
@@ -190,29 +196,29 @@ TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)
     EXPECT_EQ (items[4].id, 3);
 
     // Learning the first control, then choosing MIDI Learn on a second moves the target.
-    editor->learnChosen ("room", 1);
-    EXPECT_EQ (itemsOf (editor->learnMenuFor ("room"))[1].text, "Cancel MIDI Learn");
-    editor->learnChosen ("focus", 1);
-    EXPECT_EQ (editor->learnTarget, "focus");
+    in.learnChosen ("room", 1);
+    EXPECT_EQ (itemsOf (in.learnMenuFor ("room"))[1].text, "Cancel MIDI Learn");
+    in.learnChosen ("focus", 1);
+    EXPECT_EQ (in.learnTarget(), "focus");
     editor->timerCallback();
-    EXPECT_TRUE (editor->focus->learning);
-    EXPECT_FALSE (editor->room->learning);
+    EXPECT_TRUE (in.focus().learning);
+    EXPECT_FALSE (in.room().learning);
 
     // A controller arrives: the editor completes the mapping for its target.
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 64), 0);
     processor->midiLearn.processMidi (midi);
     MidiLearnTestAccess::tick (processor->midiLearn);
-    EXPECT_TRUE (editor->learnTarget.isEmpty());
+    EXPECT_TRUE (in.learnTarget().isEmpty());
     int cc = -1, channel = -1;
     ASSERT_TRUE (processor->midiLearn.getMappingFor ("focus", cc, channel));
     EXPECT_EQ (cc, 74);
     EXPECT_EQ (channel, 1);
 
-    items = itemsOf (editor->learnMenuFor ("focus"));
+    items = itemsOf (in.learnMenuFor ("focus"));
     EXPECT_EQ (items[2].text, "Forget CC 74 (channel 1)");
     EXPECT_TRUE (items[2].enabled);
-    const auto settings = itemsOf (editor->buildSettingsMenu());
+    const auto settings = itemsOf (in.buildSettingsMenu());
     for (const auto& i : settings)
     {
         if (i.id == 2)
@@ -221,24 +227,25 @@ TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)
         }
     }
 
-    editor->learnChosen ("focus", 2);
+    in.learnChosen ("focus", 2);
     EXPECT_FALSE (processor->midiLearn.getMappingFor ("focus", cc, channel));
 }
 
 TEST_F (EditorTest, NoticesItemOpensTheOverlay)
 {
     auto editor = openEditor();
-    const auto menu = editor->buildSettingsMenu();
+    EditorTestAccess in (*editor);
+    const auto menu = in.buildSettingsMenu();
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (it.getItem().text == "Third-party notices" + dots)
         {
             ASSERT_TRUE (it.getItem().action != nullptr);
             it.getItem().action();
         }
-    EXPECT_TRUE (editor->notices.isVisible());
-    ASSERT_NE (editor->notices.textView, nullptr);
-    EXPECT_TRUE (editor->notices.textView->getText().contains ("DM Sans"));
-    EXPECT_EQ (editor->notices.getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (in.notices().isVisible());
+    ASSERT_NE (in.notices().textView, nullptr);
+    EXPECT_TRUE (in.notices().textView->getText().contains ("DM Sans"));
+    EXPECT_EQ (in.notices().getBounds(), editor->getLocalBounds());
 }
 
 TEST (EditorHelp, OpensTheManualPageOnTheMakersSite)
@@ -249,6 +256,7 @@ TEST (EditorHelp, OpensTheManualPageOnTheMakersSite)
 TEST_F (EditorTest, UpdateCardNotesAndTheFallbackFileBrowserWearTheKit)
 {
     auto editor = openEditor();
+    EditorTestAccess in (*editor);
     using orvane::update::Verdict;
     Verdict v;
     v.kind = Verdict::UpdateAvailable;
@@ -256,23 +264,23 @@ TEST_F (EditorTest, UpdateCardNotesAndTheFallbackFileBrowserWearTheKit)
     v.name = "Gyrelle Aurolen";
     v.notes = "Smoother orbits.";
     v.version = *orvane::update::Version::parse ("9.0.0");
-    editor->updates.checked (v, "linux-x86_64", {});
-    auto* card = editor->updates.getOverlay();
+    in.updates().checked (v, "linux-x86_64", {});
+    auto* card = in.updates().getOverlay();
     ASSERT_NE (card, nullptr);
     ASSERT_TRUE (card->notes.isVisible());
-    EXPECT_EQ (card->notes.getFont().getTypefaceName(), editor->fonts.get (false, 14.0f, 0.0f).getTypefaceName());
+    EXPECT_EQ (card->notes.getFont().getTypefaceName(), in.fonts().get (false, 14.0f, 0.0f).getTypefaceName());
     EXPECT_NE (card->notes.getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
-    editor->updates.close();
+    in.updates().close();
 
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "the desktop's own file dialog is used here";
-    editor->launchLoadChooser();
+    in.launchLoadChooser();
     juce::FileChooserDialogBox* box = nullptr;
     for (auto* child : editor->getChildren())
         if (auto* b = dynamic_cast<juce::FileChooserDialogBox*> (child))
             box = b;
     ASSERT_NE (box, nullptr) << "the file browser opens inside the window";
-    EXPECT_EQ (&box->getLookAndFeel(), editor->lookAndFeel.get());
+    EXPECT_EQ (&box->getLookAndFeel(), &in.lookAndFeel());
     EXPECT_TRUE (editor->getLocalBounds().contains (box->getBounds()));
-    editor->chooser.reset();
+    in.chooser().reset();
 }

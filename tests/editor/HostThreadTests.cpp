@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "presets/Presets.h"
+#include "support/EditorTestAccess.h"
 #include "support/MidiLearnTestAccess.h"
 #include "support/ProcessorChecks.h"
 
@@ -12,6 +13,7 @@
 TEST_F (EditorTest, HostThreadsStateAndProgramsWhileEditorMidiLearnAndAudioRun)
 {
     auto editor = openEditor();
+    EditorTestAccess in (*editor);
     auto& p = *processor;
     p.prepareToPlay (48000.0, 256);
     juce::MemoryBlock saved;
@@ -57,8 +59,8 @@ TEST_F (EditorTest, HostThreadsStateAndProgramsWhileEditorMidiLearnAndAudioRun)
     {
         switch (step % 8)
         {
-            case 0: editor->learnChosen (ids[step % 5], 1); break;
-            case 1: editor->learnChosen (ids[(step + 2) % 5], 2); break;
+            case 0: in.learnChosen (ids[step % 5], 1); break;
+            case 1: in.learnChosen (ids[(step + 2) % 5], 2); break;
             case 2: p.history.undo(); break;
             case 3: p.history.redo(); break;
             case 4: p.selectCompareSlot (step % 16 < 8 ? BNRLProcessor::B : BNRLProcessor::A); break;
