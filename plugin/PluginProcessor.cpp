@@ -330,7 +330,13 @@ std::unique_ptr<juce::XmlElement> BNRLProcessor::xmlFromState (const void* data,
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return {};
-    const auto text = Utf8Text::decode (static_cast<const char*> (data) + 8, (size_t) juce::jmin (size - 8, length));
+    // Writers that count the terminating NUL into the length are read as the framework reads
+    // them; a NUL with anything after it is still damage.
+    const auto* chars = static_cast<const char*> (data) + 8;
+    auto textBytes = (size_t) juce::jmin (size - 8, length);
+    while (textBytes > 0 && chars[textBytes - 1] == 0)
+        --textBytes;
+    const auto text = Utf8Text::decode (chars, textBytes);
     return text ? PlainXmlReader::parse (*text) : nullptr;
 }
 

@@ -27,8 +27,9 @@ JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 
 
 def envelope(text):
-    data = text.encode("utf-8") + b"\0"
-    return struct.pack("<II", MAGIC, len(data)) + data
+    # As the framework writes it: the length leaves out the terminating NUL.
+    data = text.encode("utf-8")
+    return struct.pack("<II", MAGIC, len(data)) + data + b"\0"
 
 
 def unwrap(blob):

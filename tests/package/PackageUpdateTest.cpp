@@ -2,6 +2,7 @@
 // with tools/update-sign, a local HTTPS server publishes both, and the checker finds, downloads,
 // verifies and opens exactly that package through xdg-open (a recording stand-in on PATH).
 #include "update/UpdateChecker.h"
+#include "support/UniqueTempFolder.h"
 #include "update/UpdatePlatform.h"
 #include "update/UpdateTestServer.h"
 
@@ -55,7 +56,7 @@ public:
         ASSERT_TRUE (package.existsAsFile()) << package.getFullPathName() << " is missing: run make package";
         ASSERT_TRUE (server.problem().isEmpty()) << server.problem();
         host.setSize (960, 600);
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("aurolen-package-update", "");
+        folder = makeUniqueTempFolder ("aurolen-package-update");
         ASSERT_TRUE (folder.createDirectory());
 
         // A signing key made for this test, in place of the maker's.

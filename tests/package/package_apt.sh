@@ -46,10 +46,10 @@ ardour_from_system() {
     HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache LD_LIBRARY_PATH=/usr/lib/ardour7 \
         timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -f /usr/lib/vst3/GyrelleAurolen.vst3 >"$T/scan.log" 2>&1 \
         || { cat "$T/scan.log"; return 1; }
-    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache AUROLEN_SESSION_DIR=$T/session \
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache AUROLEN_SESSION_DIR=$T/session AUROLEN_LUA_DIR=$HOSTS \
         AUROLEN_PARAMS="Output=0.25" timeout 90 ardour7-lua "$HOSTS/ardour_load.lua" >"$T/ardour.log" 2>&1
     grep -E "^(PLUGIN|METER|ERROR|DONE)" "$T/ardour.log"
-    grep -q "^PLUGIN	Gyrelle Aurolen	10$" "$T/ardour.log" && grep -q "^DONE" "$T/ardour.log" \
+    grep -q "^PLUGIN	2	Gyrelle Aurolen	10$" "$T/ardour.log" && grep -q "^DONE" "$T/ardour.log" \
         && ! grep -q "^ERROR" "$T/ardour.log" && [ ! -e "$home/.vst3" ]
 }
 ardour_from_system || fail "Ardour could not load /usr/lib/vst3/GyrelleAurolen.vst3"

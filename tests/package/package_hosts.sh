@@ -17,7 +17,7 @@ R=$T/root
 
 bash "$HOSTS/lv2_metadata.sh" "$R/usr/lib/lv2/GyrelleAurolen.lv2" || fail "lilv could not read the packaged LV2"
 if command -v ardour7-lua >/dev/null && [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
-    bash "$HOSTS/ardour_load.sh" "$R/usr/lib/vst3/GyrelleAurolen.vst3" || fail "Ardour could not run the packaged VST3"
+    bash "$HOSTS/ardour_load.sh" VST3 "$R/usr/lib/vst3/GyrelleAurolen.vst3" || fail "Ardour could not run the packaged VST3"
 else
     fail "ardour7-lua is not installed (scripts/setup.sh installs it)"
 fi

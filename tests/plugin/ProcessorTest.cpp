@@ -213,6 +213,7 @@ TEST (Processor, DamagedStatesAreIgnoredOrRepaired)
     cases.push_back ({ "invalid UTF-8", rawEnvelope ("<Aurolen program=\"5\"><PARAM id=\"direction\" value=\"10\" x=\"\xe8zzz\"/></Aurolen>"), 3, 45.0f });
     cases.push_back ({ "NUL in the text", rawEnvelope ("<Aurolen program=\"5\"><PARAM id=\"direction\" value=\"10\"/></Aurolen>\0<x"s), 3, 45.0f });
     cases.push_back ({ "fuzz finding", fromBase64 ("VkMyIZsAAAA8QXVyb2xlbiBwcm9ncmFtPSIzIj4wUEFSQd3pUj7eaZOiaWQgTUYiZGlypqampmVjdGk9IjIiIHZhbHVlPSIxIujo6Ojo6Ojo6Ojo6Ojo6Ojo6Ojo6Ojo6OhhcG9zO+jo6Ojo6OjoLz48L0F1cm9sZW4+AA=="), 3, 45.0f });
+    cases.push_back ({ "length counting the final NUL", rawEnvelope ("<Aurolen program=\"5\"><PARAM id=\"direction\" value=\"10\"/></Aurolen>\0"s), 5, 10.0f });
     cases.push_back ({ "non-ASCII text is fine", rawEnvelope ("<Aurolen program=\"5\" note=\"\xc3\xa9\"><PARAM id=\"direction\" value=\"10\"/></Aurolen>"), 5, 10.0f });
 
     for (auto& c : cases)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSigner.h"
+#include "support/UniqueTempFolder.h"
 #include "UpdateTestServer.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateOverlay.h"
@@ -35,8 +36,7 @@ public:
         ASSERT_TRUE (server.problem().isEmpty()) << server.problem().toStdString();
 
         host.setSize (960, 600);
-        temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("aurolen-update-test", "");
+        temporaryFolder = makeUniqueTempFolder ("aurolen-update-test");
         ASSERT_TRUE (temporaryFolder.createDirectory());
 
         juce::Random random (42);

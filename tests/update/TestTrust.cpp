@@ -1,4 +1,5 @@
 #include "TestTrust.h"
+#include "support/UniqueTempFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,11 +79,9 @@ juce::String TestTrust::trustInNamespace (const juce::File& certificate)
     if (mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return "mounts cannot be made private";
 
-    privateFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("aurolen-test-certs", "");
+    privateFolder = makeUniqueTempFolder ("aurolen-test-certs");
 
-    if (! privateFolder.createDirectory()
-        || ! certificate.copyFileTo (privateFolder.getChildFile ("ca-certificates.crt"))
+    if (privateFolder == juce::File() || ! certificate.copyFileTo (privateFolder.getChildFile ("ca-certificates.crt"))
         || ! run ({ "openssl", "rehash", privateFolder.getFullPathName() }))
         return "could not prepare the certificate folder";
 

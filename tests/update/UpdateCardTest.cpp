@@ -1,4 +1,5 @@
 #include "CheckerFixture.h"
+#include "support/UniqueTempFolder.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 
@@ -15,8 +16,7 @@ public:
 
     pyrel::LookAndFeel lookAndFeel { pyrel::Fonts::fromResources() };
     juce::Component host;
-    juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                     .getNonexistentChildFile ("aurolen-update-card", "");
+    juce::File temporaryFolder = makeUniqueTempFolder ("aurolen-update-card");
     juce::StringArray pagesOpened;
     std::unique_ptr<UpdateChecker> checker;
 

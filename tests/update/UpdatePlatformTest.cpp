@@ -1,4 +1,5 @@
 #include "update/UpdatePlatform.h"
+#include "support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ int zombieChildren (const juce::String& command)
 
 TEST (UpdatePlatform, LeavesNoZombieBehindWhenTheDesktopOpensTheInstaller)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("aurolen-opener", "");
+    const auto folder = makeUniqueTempFolder ("aurolen-opener");
     ASSERT_TRUE (folder.createDirectory());
     const auto opened = folder.getChildFile ("opened.txt");
     const auto opener = folder.getChildFile ("xdg-open");

@@ -1,4 +1,5 @@
 #include "TestSigner.h"
+#include "support/UniqueTempFolder.h"
 #include "update/UpdateList.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ int modeOf (const juce::File& file)
 
 TEST (UpdateSignTool, MakesAPrivateKeyOnceAndSignsListsTheCheckerOpens)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("aurolen-sign", "");
+    const auto folder = makeUniqueTempFolder ("aurolen-sign");
     ASSERT_TRUE (folder.createDirectory());
     const auto key = folder.getChildFile ("secret.key");
 

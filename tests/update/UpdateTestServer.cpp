@@ -1,4 +1,5 @@
 #include "UpdateTestServer.h"
+#include "support/UniqueTempFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,8 +27,7 @@ namespace
     // One certificate per test process, trusted once for the whole process.
     struct TrustedCertificate
     {
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("aurolen-test-ca", "");
+        juce::File folder = makeUniqueTempFolder ("aurolen-test-ca");
         std::unique_ptr<TestTrust> trust;
         juce::String problem;
 
@@ -62,7 +62,7 @@ namespace
 
 UpdateTestServer::UpdateTestServer (bool trusted)
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("aurolen-update-server", "");
+    folder = makeUniqueTempFolder ("aurolen-update-server");
     folder.createDirectory();
     writeRoutes();
 
