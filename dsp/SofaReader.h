@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bnrl
+{
+// Reads head-related impulse responses from a SOFA (AES69) file of the SimpleFreeFieldHRIR
+// convention into one plain form, whatever the file's own conventions: receiver order taken from
+// the receivers' positions, spherical or cartesian source positions, the distance nearest 1.5 m,
+// interaural delays stored in Data.Delay folded into the responses.
+// Refuses what it cannot use with one sentence; never trusts sizes or values in the file.
+class SofaReader
+{
+public:
+    static constexpr size_t largestFile = 200u * 1024u * 1024u;
+    static constexpr double lowestRate = 8000.0;
+    static constexpr double highestRate = 384000.0;
+
+    struct Response
+    {
+        double azimuth = 0.0;   // degrees in [0, 360), counter-clockwise: 90 is the left
+        double elevation = 0.0; // degrees in [-90, 90], positive up
+        std::vector<double> left, right; // at Measurements::rate, both the same length
+    };
+
+    struct Measurements
+    {
+        double rate = 0.0;
+        std::string name; // the file's title, else its database and listener names; may be empty
+        std::vector<Response> responses;
+    };
+
+    // Parses a whole file held in memory. On failure returns false with `error` set to one
+    // sentence a user can act on, and leaves `out` empty.
+    static bool read (const void* data, size_t size, Measurements& out, std::string& error);
+};
+} // namespace bnrl
