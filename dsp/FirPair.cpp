@@ -1,5 +1,7 @@
 #include "dsp/FirPair.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -7,10 +9,6 @@
 #if defined(__x86_64__) || defined(_M_X64)
  #include <immintrin.h>
  #define BNRL_X86 1
-#endif
-
-#if BNRL_X86 && (defined(__GNUC__) || defined(__clang__))
- #define BNRL_AVX2_DISPATCH 1
 #endif
 
 namespace bnrl
@@ -124,18 +122,12 @@ __attribute__ ((target ("avx2,fma"))) void avx2Kernel (const float* hl, const fl
         }
     }
 }
-
-bool hasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
 #endif
 
 FirPair::Kernel chooseKernel() noexcept
 {
 #if BNRL_AVX2_DISPATCH
-    if (hasAvx2())
+    if (cpuHasAvx2AndFma())
         return avx2Kernel;
 #endif
 #if BNRL_X86
@@ -215,7 +207,7 @@ std::vector<FirPair::Kernel> FirPair::availableKernels()
     kernels.push_back (sseKernel);
 #endif
 #if BNRL_AVX2_DISPATCH
-    if (hasAvx2())
+    if (cpuHasAvx2AndFma())
         kernels.push_back (avx2Kernel);
 #endif
     return kernels;

@@ -1,5 +1,6 @@
 #include "dsp/FractionalDelay.h"
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/HrirAlignment.h"
 
 #include <algorithm>
@@ -53,13 +54,35 @@ const KernelTable& table()
     return t;
 }
 
+constexpr int taps = FractionalDelay::taps;
+static_assert (taps % 8 == 0, "the kernel is summed eight taps at a time");
+
 // One output sample: the kernel against the window of input it covers.
-inline float dot (const float* k, const float* x) noexcept
+inline float dotPlain (const float* k, const float* x) noexcept
 {
-    static_assert (FractionalDelay::taps % 8 == 0, "the kernel is summed eight taps at a time");
+    float sum = 0.0f;
+    for (int m = 0; m < taps; ++m)
+        sum += k[m] * x[m];
+    return sum;
+}
+
+void steadyPlain (const float* k, const float* in, float* out, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = dotPlain (k, in + j);
+}
+
+void glidingPlain (const float* const* k, const float* const* in, float* out, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = dotPlain (k[j], in[j]);
+}
+
 #if BNRL_FD_SSE
+inline float dotSse (const float* k, const float* x) noexcept
+{
     __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
-    for (int m = 0; m < FractionalDelay::taps; m += 8)
+    for (int m = 0; m < taps; m += 8)
     {
         a = _mm_add_ps (a, _mm_mul_ps (_mm_loadu_ps (k + m), _mm_loadu_ps (x + m)));
         b = _mm_add_ps (b, _mm_mul_ps (_mm_loadu_ps (k + m + 4), _mm_loadu_ps (x + m + 4)));
@@ -68,13 +91,143 @@ inline float dot (const float* k, const float* x) noexcept
     a = _mm_add_ps (a, _mm_movehl_ps (a, a));
     a = _mm_add_ss (a, _mm_shuffle_ps (a, a, 1));
     return _mm_cvtss_f32 (a);
+}
+
+// Sixteen outputs in four registers, so the additions of neighbouring outputs do not wait on
+// each other.
+void steadySse (const float* k, const float* in, float* out, int n) noexcept
+{
+    int j = 0;
+    for (; j + 16 <= n; j += 16)
+    {
+        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int m = 0; m < taps; ++m)
+        {
+            const __m128 w = _mm_set1_ps (k[m]);
+            const float* p = in + j + m;
+            a0 = _mm_add_ps (a0, _mm_mul_ps (w, _mm_loadu_ps (p)));
+            a1 = _mm_add_ps (a1, _mm_mul_ps (w, _mm_loadu_ps (p + 4)));
+            a2 = _mm_add_ps (a2, _mm_mul_ps (w, _mm_loadu_ps (p + 8)));
+            a3 = _mm_add_ps (a3, _mm_mul_ps (w, _mm_loadu_ps (p + 12)));
+        }
+        _mm_storeu_ps (out + j, a0);
+        _mm_storeu_ps (out + j + 4, a1);
+        _mm_storeu_ps (out + j + 8, a2);
+        _mm_storeu_ps (out + j + 12, a3);
+    }
+    for (; j + 4 <= n; j += 4)
+    {
+        __m128 acc = _mm_setzero_ps();
+        for (int m = 0; m < taps; ++m)
+            acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (k[m]), _mm_loadu_ps (in + j + m)));
+        _mm_storeu_ps (out + j, acc);
+    }
+    for (; j < n; ++j)
+        out[j] = dotSse (k, in + j);
+}
+
+// Four outputs summed side by side, then transposed so each lane holds one output's sum.
+void glidingSse (const float* const* k, const float* const* in, float* out, int n) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        __m128 acc[4];
+        for (int i = 0; i < 4; ++i)
+            acc[i] = _mm_setzero_ps();
+        for (int m = 0; m < taps; m += 4)
+            for (int i = 0; i < 4; ++i)
+                acc[i] = _mm_add_ps (acc[i], _mm_mul_ps (_mm_loadu_ps (k[j + i] + m), _mm_loadu_ps (in[j + i] + m)));
+        _MM_TRANSPOSE4_PS (acc[0], acc[1], acc[2], acc[3]);
+        _mm_storeu_ps (out + j, _mm_add_ps (_mm_add_ps (acc[0], acc[1]), _mm_add_ps (acc[2], acc[3])));
+    }
+    for (; j < n; ++j)
+        out[j] = dotSse (k[j], in[j]);
+}
+#endif
+
+#if BNRL_AVX2_DISPATCH
+// A whole chunk of 32 outputs in four 8-lane registers: each tap is broadcast once per chunk.
+__attribute__ ((target ("avx2,fma"))) void steadyAvx2 (const float* k, const float* in, float* out, int n) noexcept
+{
+    int j = 0;
+    for (; j + 32 <= n; j += 32)
+    {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int m = 0; m < taps; ++m)
+        {
+            const __m256 w = _mm256_broadcast_ss (k + m);
+            const float* p = in + j + m;
+            a0 = _mm256_fmadd_ps (w, _mm256_loadu_ps (p), a0);
+            a1 = _mm256_fmadd_ps (w, _mm256_loadu_ps (p + 8), a1);
+            a2 = _mm256_fmadd_ps (w, _mm256_loadu_ps (p + 16), a2);
+            a3 = _mm256_fmadd_ps (w, _mm256_loadu_ps (p + 24), a3);
+        }
+        _mm256_storeu_ps (out + j, a0);
+        _mm256_storeu_ps (out + j + 8, a1);
+        _mm256_storeu_ps (out + j + 16, a2);
+        _mm256_storeu_ps (out + j + 24, a3);
+    }
+    for (; j + 8 <= n; j += 8)
+    {
+        // Two chains over alternate taps, so each waits half as long.
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0;
+        for (int m = 0; m < taps; m += 2)
+        {
+            a0 = _mm256_fmadd_ps (_mm256_broadcast_ss (k + m), _mm256_loadu_ps (in + j + m), a0);
+            a1 = _mm256_fmadd_ps (_mm256_broadcast_ss (k + m + 1), _mm256_loadu_ps (in + j + m + 1), a1);
+        }
+        _mm256_storeu_ps (out + j, _mm256_add_ps (a0, a1));
+    }
+    for (; j < n; ++j)
+        out[j] = dotPlain (k, in + j);
+}
+
+// Eight outputs summed side by side, then folded so each lane holds one output's sum.
+__attribute__ ((target ("avx2,fma"))) void glidingAvx2 (const float* const* k, const float* const* in, float* out,
+                                                       int n) noexcept
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256 acc[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            const float* ki = k[j + i];
+            const float* xi = in[j + i];
+            __m256 a = _mm256_mul_ps (_mm256_loadu_ps (ki), _mm256_loadu_ps (xi));
+            for (int m = 8; m < taps; m += 8)
+                a = _mm256_fmadd_ps (_mm256_loadu_ps (ki + m), _mm256_loadu_ps (xi + m), a);
+            acc[i] = a;
+        }
+        // Pairwise sums: lanes 0-3 of each half end up holding outputs 0-3 and 4-7.
+        const __m256 h01 = _mm256_hadd_ps (acc[0], acc[1]), h23 = _mm256_hadd_ps (acc[2], acc[3]);
+        const __m256 h45 = _mm256_hadd_ps (acc[4], acc[5]), h67 = _mm256_hadd_ps (acc[6], acc[7]);
+        const __m256 lowHalf = _mm256_hadd_ps (h01, h23), highHalf = _mm256_hadd_ps (h45, h67);
+        const __m256 sum = _mm256_add_ps (_mm256_permute2f128_ps (lowHalf, highHalf, 0x20),
+                                          _mm256_permute2f128_ps (lowHalf, highHalf, 0x31));
+        _mm256_storeu_ps (out + j, sum);
+    }
+    for (; j < n; ++j)
+        out[j] = dotPlain (k[j], in[j]);
+}
+#endif
+
+FractionalDelay::Arithmetic fastestArithmetic() noexcept
+{
+#if BNRL_AVX2_DISPATCH
+    if (cpuHasAvx2AndFma())
+        return { steadyAvx2, glidingAvx2 };
+#endif
+#if BNRL_FD_SSE
+    return { steadySse, glidingSse };
 #else
-    float sum = 0.0f;
-    for (int m = 0; m < FractionalDelay::taps; ++m)
-        sum += k[m] * x[m];
-    return sum;
+    return { steadyPlain, glidingPlain };
 #endif
 }
+
+// Chosen during static initialisation, never on the audio thread.
+const FractionalDelay::Arithmetic arithmeticInUse = fastestArithmetic();
 } // namespace
 
 const float* FractionalDelay::kernel (float fraction) noexcept
@@ -83,9 +236,23 @@ const float* FractionalDelay::kernel (float fraction) noexcept
     return table().kernels.data() + (size_t) (p * taps);
 }
 
+std::vector<FractionalDelay::Arithmetic> FractionalDelay::availableArithmetic()
+{
+    std::vector<Arithmetic> sets { { steadyPlain, glidingPlain } };
+#if BNRL_FD_SSE
+    sets.push_back ({ steadySse, glidingSse });
+#endif
+#if BNRL_AVX2_DISPATCH
+    if (cpuHasAvx2AndFma())
+        sets.push_back ({ steadyAvx2, glidingAvx2 });
+#endif
+    return sets;
+}
+
 void FractionalDelay::prepare (float maxDelay)
 {
     kernels = table().kernels.data();
+    arithmetic = arithmeticInUse;
     longest = std::max ((float) shortestDelay, maxDelay);
     size = 1;
     while (size < (int) std::ceil (longest) + taps + 2 + steadyChunk)
@@ -102,15 +269,15 @@ void FractionalDelay::reset() noexcept
 
 int FractionalDelay::take (const float* x, int n) noexcept
 {
-    const int mask = size - 1;
+    // Both copies of the line, in at most two runs each: up to its end, then from its start.
     float* data = line.data();
     const int first = write;
-    for (int j = 0; j < n; ++j)
-    {
-        data[write] = x[j];
-        data[write + size] = x[j];
-        write = (write + 1) & mask;
-    }
+    const int before = std::min (n, size - write);
+    std::copy (x, x + before, data + write);
+    std::copy (x, x + before, data + write + size);
+    std::copy (x + before, x + n, data);
+    std::copy (x + before, x + n, data + size);
+    write = (write + n) & (size - 1);
     return first;
 }
 
@@ -118,89 +285,34 @@ int FractionalDelay::take (const float* x, int n) noexcept
 void FractionalDelay::steady (int first, float* x, int n, float delay) const noexcept
 {
     const int mask = size - 1;
-    const float* data = line.data();
     delay = std::clamp (delay, (float) shortestDelay, longest);
     const auto whole = (int) delay;
     const float* k = kernels + (int) ((delay - (float) whole) * (float) phases + 0.5f) * taps;
     // Every sample sits twice in the line, so the windows of all n outputs are contiguous.
-    const float* in = data + ((first - whole - taps / 2 + size) & mask);
-    int j = 0;
-#if BNRL_FD_SSE
-    // Sixteen outputs in four registers, so the additions of neighbouring outputs do not wait
-    // on each other.
-    for (; j + 16 <= n; j += 16)
-    {
-        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-        for (int m = 0; m < taps; ++m)
-        {
-            const __m128 w = _mm_set1_ps (k[m]);
-            const float* p = in + j + m;
-            a0 = _mm_add_ps (a0, _mm_mul_ps (w, _mm_loadu_ps (p)));
-            a1 = _mm_add_ps (a1, _mm_mul_ps (w, _mm_loadu_ps (p + 4)));
-            a2 = _mm_add_ps (a2, _mm_mul_ps (w, _mm_loadu_ps (p + 8)));
-            a3 = _mm_add_ps (a3, _mm_mul_ps (w, _mm_loadu_ps (p + 12)));
-        }
-        _mm_storeu_ps (x + j, a0);
-        _mm_storeu_ps (x + j + 4, a1);
-        _mm_storeu_ps (x + j + 8, a2);
-        _mm_storeu_ps (x + j + 12, a3);
-    }
-    for (; j + 4 <= n; j += 4)
-    {
-        __m128 acc = _mm_setzero_ps();
-        for (int m = 0; m < taps; ++m)
-            acc = _mm_add_ps (acc, _mm_mul_ps (_mm_set1_ps (k[m]), _mm_loadu_ps (in + j + m)));
-        _mm_storeu_ps (x + j, acc);
-    }
-#endif
-    for (; j < n; ++j)
-        x[j] = dot (k, in + j);
+    arithmetic.steady (k, line.data() + ((first - whole - taps / 2 + size) & mask), x, n);
 }
 
-// A moving delay: each output has its own kernel; four outputs are summed side by side so none
-// waits on another.
+// A moving delay: each output has its own kernel and window.
 void FractionalDelay::gliding (int first, float* x, int n, float start, float step) const noexcept
 {
     const int mask = size - 1;
     const float* data = line.data();
-    const auto locate = [&] (int j, const float*& window, const float*& kernel)
+    const float* k[steadyChunk];
+    const float* w[steadyChunk];
+    n = std::min (n, steadyChunk);
+    for (int j = 0; j < n; ++j)
     {
         const float delay = std::clamp (start + step * (float) (j + 1), (float) shortestDelay, longest);
         const auto whole = (int) delay;
-        kernel = kernels + (int) ((delay - (float) whole) * (float) phases + 0.5f) * taps;
-        window = data + ((first + j - whole - taps / 2 + size) & mask);
-    };
-    int j = 0;
-#if BNRL_FD_SSE
-    for (; j + 4 <= n; j += 4)
-    {
-        const float* w[4];
-        const float* k[4];
-        __m128 acc[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            locate (j + i, w[i], k[i]);
-            acc[i] = _mm_setzero_ps();
-        }
-        for (int m = 0; m < taps; m += 4)
-            for (int i = 0; i < 4; ++i)
-                acc[i] = _mm_add_ps (acc[i], _mm_mul_ps (_mm_loadu_ps (k[i] + m), _mm_loadu_ps (w[i] + m)));
-        _MM_TRANSPOSE4_PS (acc[0], acc[1], acc[2], acc[3]);
-        _mm_storeu_ps (x + j, _mm_add_ps (_mm_add_ps (acc[0], acc[1]), _mm_add_ps (acc[2], acc[3])));
+        k[j] = kernels + (int) ((delay - (float) whole) * (float) phases + 0.5f) * taps;
+        w[j] = data + ((first + j - whole - taps / 2 + size) & mask);
     }
-#endif
-    for (; j < n; ++j)
-    {
-        const float* w = nullptr;
-        const float* k = nullptr;
-        locate (j, w, k);
-        x[j] = dot (k, w);
-    }
+    arithmetic.gliding (k, w, x, n);
 }
 
 void FractionalDelay::process (float* x, int n, float start, float step) noexcept
 {
-    if (size == 0 || kernels == nullptr)
+    if (size == 0 || kernels == nullptr || arithmetic.steady == nullptr)
         return;
     for (int done = 0; done < n; done += steadyChunk)
     {

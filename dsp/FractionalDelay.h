@@ -26,6 +26,19 @@ public:
     // The interpolator's coefficients for one fraction in [0, 1), oldest input sample first.
     static const float* kernel (float fraction) noexcept;
 
+    // The inner sums, one set per instruction set. A line uses the fastest this processor runs.
+    struct Arithmetic
+    {
+        // out[j] = sum over m of k[m] * in[j + m], for j < n: one kernel for every output.
+        void (*steady) (const float* k, const float* in, float* out, int n) noexcept = nullptr;
+        // out[j] = sum over m of k[j][m] * in[j][m], for j < n: a kernel and a window per output.
+        void (*gliding) (const float* const* k, const float* const* in, float* out, int n) noexcept = nullptr;
+    };
+    // Every set this processor runs, the portable one first, for checking them against each other.
+    static std::vector<Arithmetic> availableArithmetic();
+    // Makes this line use the given sums until it is prepared again.
+    void use (Arithmetic sums) noexcept { arithmetic = sums; }
+
 private:
     // Writes n input samples to the line; returns the position of the first.
     int take (const float* x, int n) noexcept;
@@ -33,6 +46,7 @@ private:
     void gliding (int first, float* x, int n, float start, float step) const noexcept;
 
     const float* kernels = nullptr; // the shared table
+    Arithmetic arithmetic;
     std::vector<float> line; // each sample stored twice, size apart, so every window is contiguous
     int size = 0;            // a power of two
     int write = 0;

@@ -10,6 +10,7 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double rate = 48000.0;
+using Arithmetic = bnrl::FractionalDelay::Arithmetic;
 
 double responseDb (float fraction, double frequency)
 {
@@ -20,24 +21,37 @@ double responseDb (float fraction, double frequency)
     return 20.0 * std::log10 (std::abs (sum));
 }
 
-// A sine run through a delay that moves along delayAt(j); the largest difference from the sine
-// delayed exactly that much.
-double worstError (double frequency, double from, double to, int n)
+// x run through a line whose delay moves from `from` to `to` over its length, in runs of `run`
+// samples (the engine's hops are 32), with the given sums.
+std::vector<float> delayed (std::vector<float> x, double from, double to, int run, Arithmetic sums)
 {
     bnrl::FractionalDelay line;
     line.prepare (100.0f);
+    line.use (sums);
+    const auto n = (int) x.size();
+    const double step = (to - from) / n;
+    for (int start = 0; start < n; start += run)
+        line.process (x.data() + start, std::min (run, n - start), (float) (from + step * start), (float) step);
+    return x;
+}
+
+// A sine run through a delay that moves from `from` to `to`; the largest difference from the
+// sine delayed exactly that much. Every set of sums the processor runs is tried; the worst counts.
+double worstError (double frequency, double from, double to, int n)
+{
     std::vector<float> x ((size_t) n);
     for (int i = 0; i < n; ++i)
         x[(size_t) i] = (float) std::sin (2.0 * pi * frequency * i / rate);
     const double step = (to - from) / n;
-    // In hops of 32, as the engine runs it.
-    for (int start = 0; start < n; start += 32)
-        line.process (x.data() + start, std::min (32, n - start), (float) (from + step * start), (float) step);
     double worst = 0.0;
-    for (int i = 200; i < n; ++i)
+    for (const auto& sums : bnrl::FractionalDelay::availableArithmetic())
     {
-        const double delay = from + step * (i + 1);
-        worst = std::max (worst, std::abs (x[(size_t) i] - std::sin (2.0 * pi * frequency * (i - delay) / rate)));
+        const auto y = delayed (x, from, to, 32, sums);
+        for (int i = 200; i < n; ++i)
+        {
+            const double delay = from + step * (i + 1);
+            worst = std::max (worst, std::abs (y[(size_t) i] - std::sin (2.0 * pi * frequency * (i - delay) / rate)));
+        }
     }
     return worst;
 }
@@ -81,6 +95,38 @@ TEST (FractionalDelay, GlidesWithoutLeavingItsLine)
     for (int i = 200; i < 4800; ++i)
         worst = std::max (worst, (double) std::abs (x[(size_t) i] - std::sin (2.0 * pi * 3000.0 * (i - 20.0) / rate)));
     EXPECT_GT (worst, 0.05);
+}
+
+TEST (FractionalDelay, EverySetOfSumsMatchesThePortableOne)
+{
+    const auto sets = bnrl::FractionalDelay::availableArithmetic();
+#if defined(__x86_64__) || defined(_M_X64)
+    ASSERT_GE (sets.size(), 2u) << "every x86-64 processor has a vector set beside the portable one";
+#endif
+    std::vector<float> noise (4000);
+    uint32_t seed = 12345;
+    for (auto& v : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = (float) (seed >> 8) / 8388608.0f - 1.0f;
+    }
+    // Still, slowly and quickly moving delays, in whole hops and in uneven runs that leave tails.
+    const struct { double from, to; int run; } cases[] = {
+        { 30.3, 30.3, 32 }, { 30.3, 30.3, 13 }, { 20.0, 21.0, 32 }, { 20.0, 21.0, 7 },
+        { 20.0, 80.0, 32 }, { 80.0, 15.5, 29 }, { 12.0, 12.0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto portable = delayed (noise, c.from, c.to, c.run, sets.front());
+        for (size_t s = 1; s < sets.size(); ++s)
+        {
+            const auto y = delayed (noise, c.from, c.to, c.run, sets[s]);
+            float worst = 0.0f;
+            for (size_t i = 0; i < y.size(); ++i)
+                worst = std::max (worst, std::abs (y[i] - portable[i]));
+            EXPECT_LT (worst, 1.0e-5f) << "set " << s << ", " << c.from << " to " << c.to << " in runs of " << c.run;
+        }
+    }
 }
 
 TEST (FractionalDelay, KeepsDelaysWithinItsReach)
