@@ -72,10 +72,25 @@ void sseKernel (const float* hl, const float* hr, int taps, const float* x, int 
             r2 = _mm_add_ps (r2, _mm_mul_ps (b, x2));
             r3 = _mm_add_ps (r3, _mm_mul_ps (b, x3));
         }
+        if (n - i0 >= 16)
+        {
+            float* yl = outL + i0;
+            float* yr = outR + i0;
+            _mm_storeu_ps (yl, _mm_add_ps (_mm_loadu_ps (yl), l0));
+            _mm_storeu_ps (yl + 4, _mm_add_ps (_mm_loadu_ps (yl + 4), l1));
+            _mm_storeu_ps (yl + 8, _mm_add_ps (_mm_loadu_ps (yl + 8), l2));
+            _mm_storeu_ps (yl + 12, _mm_add_ps (_mm_loadu_ps (yl + 12), l3));
+            _mm_storeu_ps (yr, _mm_add_ps (_mm_loadu_ps (yr), r0));
+            _mm_storeu_ps (yr + 4, _mm_add_ps (_mm_loadu_ps (yr + 4), r1));
+            _mm_storeu_ps (yr + 8, _mm_add_ps (_mm_loadu_ps (yr + 8), r2));
+            _mm_storeu_ps (yr + 12, _mm_add_ps (_mm_loadu_ps (yr + 12), r3));
+            continue;
+        }
+        // A short run: only its outputs are added.
         alignas (16) float bufL[16], bufR[16];
         _mm_store_ps (bufL, l0); _mm_store_ps (bufL + 4, l1); _mm_store_ps (bufL + 8, l2); _mm_store_ps (bufL + 12, l3);
         _mm_store_ps (bufR, r0); _mm_store_ps (bufR + 4, r1); _mm_store_ps (bufR + 8, r2); _mm_store_ps (bufR + 12, r3);
-        const int count = std::min (16, n - i0);
+        const int count = n - i0;
         for (int j = 0; j < count; ++j)
         {
             outL[i0 + j] += bufL[j];
@@ -111,10 +126,25 @@ __attribute__ ((target ("avx2,fma"))) void avx2Kernel (const float* hl, const fl
             r2 = _mm256_fmadd_ps (b, x2, r2);
             r3 = _mm256_fmadd_ps (b, x3, r3);
         }
+        if (n - i0 >= 32)
+        {
+            float* yl = outL + i0;
+            float* yr = outR + i0;
+            _mm256_storeu_ps (yl, _mm256_add_ps (_mm256_loadu_ps (yl), l0));
+            _mm256_storeu_ps (yl + 8, _mm256_add_ps (_mm256_loadu_ps (yl + 8), l1));
+            _mm256_storeu_ps (yl + 16, _mm256_add_ps (_mm256_loadu_ps (yl + 16), l2));
+            _mm256_storeu_ps (yl + 24, _mm256_add_ps (_mm256_loadu_ps (yl + 24), l3));
+            _mm256_storeu_ps (yr, _mm256_add_ps (_mm256_loadu_ps (yr), r0));
+            _mm256_storeu_ps (yr + 8, _mm256_add_ps (_mm256_loadu_ps (yr + 8), r1));
+            _mm256_storeu_ps (yr + 16, _mm256_add_ps (_mm256_loadu_ps (yr + 16), r2));
+            _mm256_storeu_ps (yr + 24, _mm256_add_ps (_mm256_loadu_ps (yr + 24), r3));
+            continue;
+        }
+        // A short run: only its outputs are added.
         alignas (32) float bufL[32], bufR[32];
         _mm256_store_ps (bufL, l0); _mm256_store_ps (bufL + 8, l1); _mm256_store_ps (bufL + 16, l2); _mm256_store_ps (bufL + 24, l3);
         _mm256_store_ps (bufR, r0); _mm256_store_ps (bufR + 8, r1); _mm256_store_ps (bufR + 16, r2); _mm256_store_ps (bufR + 24, r3);
-        const int count = std::min (32, n - i0);
+        const int count = n - i0;
         for (int j = 0; j < count; ++j)
         {
             outL[i0 + j] += bufL[j];
@@ -161,8 +191,11 @@ void FirPair::assign (const float* left, const float* right, int tapCount) noexc
 
 void FirPair::clear() noexcept
 {
-    std::fill (history.begin(), history.end(), 0.0f);
+    // The next run reads the taps - 1 samples before its start and a hop from it; anything
+    // later only feeds outputs the kernels drop, so the rest of the history may stay stale.
     writePos = std::max (0, taps - 1);
+    const auto read = std::min (history.size(), (size_t) (writePos + maxRun));
+    std::fill (history.begin(), history.begin() + (std::ptrdiff_t) read, 0.0f);
 }
 
 void FirPair::process (const float* in, int n, float* outL, float* outR) noexcept

@@ -213,6 +213,21 @@ __attribute__ ((target ("avx2,fma"))) void glidingAvx2 (const float* const* k, c
 }
 #endif
 
+// chunk[j] moves toward later[j] along (j + 1) / count. A whole chunk has a known length, so
+// the compiler sums it a vector at a time.
+void crossfade (float* __restrict chunk, const float* __restrict later, int count) noexcept
+{
+    if (count == steadyChunk)
+    {
+        for (int j = 0; j < steadyChunk; ++j)
+            chunk[j] += (later[j] - chunk[j]) * ((float) (j + 1) * (1.0f / (float) steadyChunk));
+        return;
+    }
+    const float perSample = 1.0f / (float) count;
+    for (int j = 0; j < count; ++j)
+        chunk[j] += (later[j] - chunk[j]) * ((float) (j + 1) * perSample);
+}
+
 FractionalDelay::Arithmetic fastestArithmetic() noexcept
 {
 #if BNRL_AVX2_DISPATCH
@@ -331,9 +346,7 @@ void FractionalDelay::process (float* x, int n, float start, float step) noexcep
             std::array<float, steadyChunk> later {};
             steady (first, later.data(), count, from + step * (float) count);
             steady (first, chunk, count, from);
-            const float perSample = 1.0f / (float) count;
-            for (int j = 0; j < count; ++j)
-                chunk[j] += (later[(size_t) j] - chunk[j]) * ((float) (j + 1) * perSample);
+            crossfade (chunk, later.data(), count);
         }
         else
         {

@@ -65,15 +65,32 @@ void Speakers::jumpToTargets() noexcept
         slots[(size_t) i].gain = slots[(size_t) i].target;
 }
 
+namespace
+{
+// out[j] = in[j] times a weight going from `from` to from + change over a hop, reached on
+// sample at + j + 1 of it. A whole hop has a known length, so the compiler scales it a vector
+// at a time.
+void ramped (float* __restrict out, const float* __restrict in, int n, int at, float from, float change) noexcept
+{
+    constexpr float perSample = 1.0f / (float) Speakers::hopLength;
+    if (n == Speakers::hopLength)
+    {
+        for (int j = 0; j < Speakers::hopLength; ++j)
+            out[j] = (from + change * (float) (j + 1) * perSample) * in[j];
+        return;
+    }
+    for (int j = 0; j < n; ++j)
+        out[j] = (from + change * (float) (at + j + 1) * perSample) * in[j];
+}
+} // namespace
+
 void Speakers::render (const float* s, int n, int hopPos, float* outL, float* outR) noexcept
 {
     n = std::min (n, hopLength - hopPos);
     for (int i = 0; i < slotCount; ++i)
     {
         const auto& slot = slots[(size_t) i];
-        const float step = slot.target - slot.gain;
-        for (int j = 0; j < n; ++j)
-            speakerIn[j] = (slot.gain + step * (float) (hopPos + j + 1) * 0.03125f) * s[j];
+        ramped (speakerIn, s, n, hopPos, slot.gain, slot.target - slot.gain);
         pool[(size_t) slot.fir].process (speakerIn, n, outL, outR);
     }
 }

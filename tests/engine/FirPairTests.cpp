@@ -105,4 +105,20 @@ TEST (FirPair, ClearForgetsTheHistory)
     pair.process (zeros.data(), 32, outL.data(), outR.data());
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ (outL[(size_t) i] + outR[(size_t) i], 0.0f);
+
+    // After a long run of loud input, silence in uneven runs stays silent from the first sample.
+    for (int run : { 1, 5, 17, 31, 32 })
+    {
+        for (int i = 0; i < 100; ++i)
+            pair.process (ones.data(), 23, outL.data(), outR.data());
+        pair.clear();
+        for (int done = 0; done < 96; done += run)
+        {
+            std::fill (outL.begin(), outL.end(), 0.0f);
+            std::fill (outR.begin(), outR.end(), 0.0f);
+            pair.process (zeros.data(), run, outL.data(), outR.data());
+            for (int i = 0; i < run; ++i)
+                ASSERT_EQ (outL[(size_t) i] + outR[(size_t) i], 0.0f) << "runs of " << run << ", sample " << done + i;
+        }
+    }
 }
