@@ -115,8 +115,11 @@ __attribute__ ((target ("avx2,fma"))) void avx2Kernel (const float* hl, const fl
         {
             const __m256 a = _mm256_broadcast_ss (hl + k), b = _mm256_broadcast_ss (hr + k);
             const float* p = xi - k;
-            const __m256 x0 = _mm256_loadu_ps (p), x1 = _mm256_loadu_ps (p + 8);
-            const __m256 x2 = _mm256_loadu_ps (p + 16), x3 = _mm256_loadu_ps (p + 24);
+            __m256 x0 = _mm256_loadu_ps (p), x1 = _mm256_loadu_ps (p + 8);
+            __m256 x2 = _mm256_loadu_ps (p + 16), x3 = _mm256_loadu_ps (p + 24);
+            // Keep each input vector in a register for both ears: folded into every multiply-add
+            // it would be loaded twice, and the loads, not the multiply-adds, would set the pace.
+            asm ("" : "+x"(x0), "+x"(x1), "+x"(x2), "+x"(x3));
             l0 = _mm256_fmadd_ps (a, x0, l0);
             l1 = _mm256_fmadd_ps (a, x1, l1);
             l2 = _mm256_fmadd_ps (a, x2, l2);
