@@ -213,7 +213,10 @@ void FirPair::process (const float* in, int n, float* outL, float* outR) noexcep
         writePos = taps - 1;
     }
     float* x = history.data() + writePos;
-    std::memcpy (x, in, sizeof (float) * (size_t) n);
+    if (n == maxRun)
+        std::copy (in, in + maxRun, x); // a fixed length: copied inline
+    else
+        std::copy (in, in + n, x);
     kernelInUse (tapsL, tapsR, taps, x, n, outL, outR);
     writePos += n;
 }

@@ -284,9 +284,17 @@ void FractionalDelay::reset() noexcept
 
 int FractionalDelay::take (const float* x, int n) noexcept
 {
-    // Both copies of the line, in at most two runs each: up to its end, then from its start.
     float* data = line.data();
     const int first = write;
+    if (n == steadyChunk && write + n <= size)
+    {
+        // A whole chunk that does not wrap: fixed-length copies the compiler writes out inline.
+        std::copy (x, x + steadyChunk, data + write);
+        std::copy (x, x + steadyChunk, data + write + size);
+        write = (write + n) & (size - 1);
+        return first;
+    }
+    // Both copies of the line, in at most two runs each: up to its end, then from its start.
     const int before = std::min (n, size - write);
     std::copy (x, x + before, data + write);
     std::copy (x, x + before, data + write + size);
