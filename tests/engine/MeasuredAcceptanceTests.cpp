@@ -230,9 +230,11 @@ TEST (MeasuredAcceptance, AtTheSidesAndHighInFrontADirectionComesCloseToItsMeasu
     for (double a : { 85.0, 95.0, 265.0, 275.0 })
         sides.push_back ({ a, 0.0 });
     expectLike ("sides at heights 0 and 20", sides, { 4.5, 3.0, 30.0 });
-    // At height 10 the far ear is measured 3 to 5 dB brighter around 10 kHz than at both 0 and
-    // 20 degrees; no blend of the grid's rings at 0 and 15 degrees reaches that, so here only
-    // the figures reached so far are held.
+    // At height 10 the far ear around 10 kHz is brighter in the measurement than in every stored
+    // neighbour (at 90 degrees 14.8 dB against 9.3 on the ring at 0 and 12.4 on the ring at 15; at
+    // 85 the neighbour weighing most has a notch there), so even their energies blended would fall
+    // about 3 to 4 dB short, and blended as responses their high bands partly cancel, which no single
+    // delay per response lines up. So here only the figures reached so far are held.
     expectLike ("sides at height 10", directionsOn ({ 10.0 }, { 85.0, 90.0, 95.0, 265.0, 270.0, 275.0 }), { 9.5, 4.5, 30.0 });
     expectLike ("high front", directionsOn ({ 40.0, 50.0 }, { 0.0 }), { 4.5, 3.0, 30.0 });
 }
