@@ -1,12 +1,15 @@
 #pragma once
 
-#include "Signal.h"
 #include "dsp/HrirAlignment.h"
+#include "dsp/Signal.h"
+#include "dsp/SofaReader.h"
 
-#include <string>
-
-// The measured head-related impulse responses, resampled and equalised, with time-aligned
+namespace bnrl
+{
+// Measured head-related impulse responses, resampled and equalised, with time-aligned
 // interpolation between measured directions. Azimuth counter-clockwise, elevation up, degrees.
+// Sets measured on rings of equal elevation are interpolated bilinearly between the rings; any
+// other grid by the nearest measurements, weighted by their angular distance.
 class MeasuredSet
 {
 public:
@@ -22,7 +25,7 @@ public:
     {
         none,    // plain weighted sum
         onset,   // where each first reaches a quarter of its peak
-        arrival, // excess delay against the minimum-phase response (bnrl::HrirAlignment)
+        arrival, // excess delay against the minimum-phase response (HrirAlignment)
     };
 
     struct Pair
@@ -30,14 +33,15 @@ public:
         Signal::Vec left, right;
     };
 
-    // Reads a SOFA file (receiver 0 the left ear) and resamples it to the given rate.
-    bool load (const std::string& path, double rate, std::string& error);
+    // Takes measurements of any rate and length (all of one length) and resamples them to the
+    // given rate. Long responses are first cut shortly after their main energy; short ones padded.
+    void load (const SofaReader::Measurements& measurements, double rate);
 
     // Filters every response by the same FIR.
     void equalise (const Signal::Vec& fir);
 
-    // bandEdge: the band the arrival is judged on (see bnrl::HrirAlignment::Settings).
-    void setAlignment (Alignment a, double bandEdge = bnrl::HrirAlignment::Settings {}.bandEdge);
+    // bandEdge: the band the arrival is judged on (see HrirAlignment::Settings).
+    void setAlignment (Alignment a, double bandEdge = HrirAlignment::Settings {}.bandEdge);
 
     // The same set without the measurements the predicate picks (by index into responses()).
     template <typename Predicate>
@@ -50,19 +54,21 @@ public:
         for (size_t i = 0; i < measured.size(); ++i)
             if (! leaveOut (i))
                 rest.measured.push_back (measured[i]);
-        rest.buildRings();
+        rest.buildLayout();
         return rest;
     }
 
     // Solid angle each measurement stands for, in the order of responses().
     std::vector<double> solidAngles() const;
 
-    // The up to four measured neighbours blended after aligning their arrivals; the blended
-    // arrival is put back as a fractional delay. Elevations below the lowest ring use the lowest ring.
+    // The measured neighbours blended after aligning their arrivals; the blended arrival is put
+    // back as a fractional delay. Directions beyond the measured ones take the nearest measurements.
     Pair interpolated (double azimuth, double elevation) const;
 
     const std::vector<Response>& responses() const { return measured; }
     double sampleRate() const { return rate; }
+    // True when the set is measured on rings of equal elevation.
+    bool onRings() const { return ringed; }
 
 private:
     struct Ring
@@ -71,14 +77,21 @@ private:
         std::vector<int> members; // indices into measured, by ascending azimuth
     };
 
-    std::vector<std::pair<int, double>> neighbours (double azimuth, double elevation) const;
-    std::vector<std::pair<int, double>> ringNeighbours (const Ring& ring, double azimuth) const;
+    using Weighted = std::vector<std::pair<int, double>>;
+
+    Weighted neighbours (double azimuth, double elevation) const;
+    Weighted ringNeighbours (const Ring& ring, double azimuth) const;
+    Weighted nearestNeighbours (double azimuth, double elevation) const;
+    std::vector<HrirAlignment::Link> arrivalLinks() const;
     void findArrivals();
-    void buildRings();
+    void buildLayout();
 
     std::vector<Response> measured;
     std::vector<Ring> rings;
+    bool ringed = true;
+    std::vector<std::vector<int>> nearest; // per measurement, its nearest others (scattered sets)
     double rate = 0.0;
     Alignment alignment = Alignment::arrival;
-    double bandEdge = bnrl::HrirAlignment::Settings {}.bandEdge;
+    double bandEdge = HrirAlignment::Settings {}.bandEdge;
 };
+} // namespace bnrl
