@@ -64,20 +64,13 @@ int quantisedPeak (const BlobWriter::Quantised& front, double& runnerUpDb)
     return peakTap;
 }
 
-// One step more magnitude on the peak tap, in whichever ear has room.
-bool raisePeakTap (BlobWriter::Quantised& front)
+// One step less magnitude, in the louder ear, on the tap that outranks the peak tap.
+void lowerRival (BlobWriter::Quantised& front, int rival)
 {
-    const auto tap = (size_t) HeadConverter::frontPeakTap;
-    for (auto* ear : { &front.left, &front.right })
-    {
-        auto& s = (*ear)[tap];
-        if (std::abs ((int) s) < 32767)
-        {
-            s = (int16_t) (s < 0 ? s - 1 : s + 1);
-            return true;
-        }
-    }
-    return false;
+    auto& l = front.left[(size_t) rival];
+    auto& r = front.right[(size_t) rival];
+    auto& s = std::abs ((int) l) >= std::abs ((int) r) ? l : r;
+    s = (int16_t) (s < 0 ? s + 1 : s - 1);
 }
 } // namespace
 
@@ -186,8 +179,7 @@ bool HeadConverter::writeDirections (BlobWriter& blob, bool settle, Written& wri
     written.settled = false;
     for (int step = 0; settle && written.frontPeak != frontPeakTap && step < mostSettlingSteps; ++step)
     {
-        if (! raisePeakTap (front))
-            break;
+        lowerRival (front, written.frontPeak);
         written.settled = true;
         written.frontPeak = quantisedPeak (front, written.runnerUpDb);
     }

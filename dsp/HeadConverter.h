@@ -45,8 +45,8 @@ public:
     };
 
     // Appends the header and the direction records. Quantisation can tip a near-equal lobe of the
-    // front pair above its main peak, which would move the latency; with `settle` the peak tap is
-    // raised by the few steps it takes, otherwise that is an error.
+    // front pair up to its main peak, which would move the latency; with `settle` such a lobe is
+    // lowered by the step or two it takes (far below hearing), otherwise that is an error.
     bool writeDirections (BlobWriter& blob, bool settle, Written& written, std::string& error) const;
 
     static double energyPerEar (const MeasuredSet::Pair& pair);

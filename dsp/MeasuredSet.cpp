@@ -120,6 +120,11 @@ void MeasuredSet::load (const SofaReader::Measurements& source, double targetRat
         buildLayout();
         return;
     }
+    size_t longest = 0;
+    for (const auto& x : ears)
+        longest = std::max (longest, x.size());
+    for (auto& x : ears)
+        x.resize (longest, 0.0); // the steps below take one length for all
     cutToMainEnergy (ears, source.rate);
     if (source.rate != targetRate)
         ears = Signal::resampled (ears, source.rate, targetRate);

@@ -215,8 +215,8 @@ TEST (SofaHead, EveryHeadLoadsAndKeepsTheLatencyAtEveryRate)
     }
 }
 
-// A head whose front pair has two lobes of nearly equal height: quantising may tip the later
-// one above the first, which must not move the latency.
+// A head whose front pair has two lobes of nearly equal height: quantised, the earlier may come
+// out as high as the later, true peak, which must not move the latency.
 SofaReader::Measurements twoLobedHead (double secondLobe)
 {
     SofaReader::Measurements m;
@@ -247,7 +247,7 @@ SofaReader::Measurements twoLobedHead (double secondLobe)
 
 TEST (SofaHead, AFrontPairOfTwoNearlyEqualLobesKeepsTheLatency)
 {
-    for (auto second : { 0.9999, 0.99999, 1.0 - 1.0e-7 })
+    for (auto second : { 0.99999, 1.0 + 1.0e-7, 1.00001 })
     {
         const auto head = converted (twoLobedHead (second), SofaHead::Equalisation::none);
         ASSERT_TRUE (head.ok()) << head.error;
