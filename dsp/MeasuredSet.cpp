@@ -142,7 +142,6 @@ void MeasuredSet::load (const SofaReader::Measurements& source, double targetRat
         measured.push_back (std::move (r));
     }
     buildLayout();
-    findArrivals();
 }
 
 void MeasuredSet::buildLayout()
@@ -180,7 +179,7 @@ void MeasuredSet::setAlignment (Alignment a, double edge)
 {
     alignment = a;
     bandEdge = edge;
-    findArrivals();
+    leftArrivals.clear();
 }
 
 std::vector<HrirAlignment::Link> MeasuredSet::arrivalLinks() const
@@ -206,10 +205,10 @@ std::vector<HrirAlignment::Link> MeasuredSet::arrivalLinks() const
     return links;
 }
 
-void MeasuredSet::findArrivals()
+void MeasuredSet::findArrivals() const
 {
-    if (measured.empty())
-        return;
+    leftArrivals.assign (measured.size(), 0.0);
+    rightArrivals.assign (measured.size(), 0.0);
     if (alignment == Alignment::arrival)
     {
         const auto pairs = arrivalLinks();
@@ -220,21 +219,16 @@ void MeasuredSet::findArrivals()
             rights.push_back (&r.right);
         }
         const HrirAlignment::Settings settings { rate, bandEdge };
-        const auto left = HrirAlignment::consistentArrivals (lefts, pairs, settings);
-        const auto right = HrirAlignment::consistentArrivals (rights, pairs, settings);
-        for (size_t i = 0; i < measured.size(); ++i)
-        {
-            measured[i].leftArrival = left[i];
-            measured[i].rightArrival = right[i];
-        }
+        leftArrivals = HrirAlignment::consistentArrivals (lefts, pairs, settings);
+        rightArrivals = HrirAlignment::consistentArrivals (rights, pairs, settings);
         return;
     }
-    for (auto& r : measured)
-    {
-        const auto onsets = alignment == Alignment::onset;
-        r.leftArrival = onsets ? Signal::onset (r.left) : 0.0;
-        r.rightArrival = onsets ? Signal::onset (r.right) : 0.0;
-    }
+    if (alignment == Alignment::onset)
+        for (size_t i = 0; i < measured.size(); ++i)
+        {
+            leftArrivals[i] = Signal::onset (measured[i].left);
+            rightArrivals[i] = Signal::onset (measured[i].right);
+        }
 }
 
 void MeasuredSet::equalise (const Signal::Vec& fir)
@@ -244,7 +238,7 @@ void MeasuredSet::equalise (const Signal::Vec& fir)
         r.left = Signal::convolved (r.left, fir);
         r.right = Signal::convolved (r.right, fir);
     }
-    findArrivals();
+    leftArrivals.clear();
 }
 
 std::vector<double> MeasuredSet::solidAngles() const
@@ -368,16 +362,18 @@ MeasuredSet::Weighted MeasuredSet::neighbours (double azimuth, double elevation)
 
 MeasuredSet::Pair MeasuredSet::interpolated (double azimuth, double elevation) const
 {
+    if (leftArrivals.size() != measured.size())
+        findArrivals();
     const auto length = measured.front().left.size();
     std::vector<const Signal::Vec*> lefts, rights;
-    std::vector<double> leftArrivals, rightArrivals, weights;
+    std::vector<double> leftAt, rightAt, weights;
     for (auto [index, w] : neighbours (azimuth, elevation))
     {
         const auto& r = measured[(size_t) index];
         lefts.push_back (&r.left);
         rights.push_back (&r.right);
-        leftArrivals.push_back (r.leftArrival);
-        rightArrivals.push_back (r.rightArrival);
+        leftAt.push_back (leftArrivals[(size_t) index]);
+        rightAt.push_back (rightArrivals[(size_t) index]);
         weights.push_back (w);
     }
     if (alignment == Alignment::arrival)
@@ -390,11 +386,11 @@ MeasuredSet::Pair MeasuredSet::interpolated (double azimuth, double elevation) c
         {
             if (i == ref)
                 continue;
-            leftArrivals[i] = leftArrivals[ref] + HrirAlignment::lag (*lefts[i], *lefts[ref], maxLag);
-            rightArrivals[i] = rightArrivals[ref] + HrirAlignment::lag (*rights[i], *rights[ref], maxLag);
+            leftAt[i] = leftAt[ref] + HrirAlignment::lag (*lefts[i], *lefts[ref], maxLag);
+            rightAt[i] = rightAt[ref] + HrirAlignment::lag (*rights[i], *rights[ref], maxLag);
         }
     }
-    return { HrirAlignment::blended (lefts, leftArrivals, weights, length),
-             HrirAlignment::blended (rights, rightArrivals, weights, length) };
+    return { HrirAlignment::blended (lefts, leftAt, weights, length),
+             HrirAlignment::blended (rights, rightAt, weights, length) };
 }
 } // namespace bnrl

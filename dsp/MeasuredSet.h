@@ -10,6 +10,8 @@ namespace bnrl
 // interpolation between measured directions. Azimuth counter-clockwise, elevation up, degrees.
 // Sets measured on rings of equal elevation are interpolated bilinearly between the rings; any
 // other grid by the nearest measurements, weighted by their angular distance.
+// Arrivals are found when first needed, so a set that is equalised straight after loading is
+// analysed once; one set is not for use from several threads at once.
 class MeasuredSet
 {
 public:
@@ -17,7 +19,6 @@ public:
     {
         double azimuth = 0.0, elevation = 0.0;
         Signal::Vec left, right;
-        double leftArrival = 0.0, rightArrival = 0.0;
     };
 
     // How neighbours are lined up before they are blended.
@@ -83,7 +84,7 @@ private:
     Weighted ringNeighbours (const Ring& ring, double azimuth) const;
     Weighted nearestNeighbours (double azimuth, double elevation) const;
     std::vector<HrirAlignment::Link> arrivalLinks() const;
-    void findArrivals();
+    void findArrivals() const;
     void buildLayout();
 
     std::vector<Response> measured;
@@ -93,5 +94,6 @@ private:
     double rate = 0.0;
     Alignment alignment = Alignment::arrival;
     double bandEdge = HrirAlignment::Settings {}.bandEdge;
+    mutable std::vector<double> leftArrivals, rightArrivals; // empty until found
 };
 } // namespace bnrl
