@@ -127,17 +127,19 @@ bool HeadConverter::make (const MeasuredSet& set, std::string& error)
         error = "there are no measurements at the bank's rate";
         return false;
     }
+    const auto front = set.interpolated (0.0, 0.0);
+    lead = frontPeakTap - pairPeak (front.left, front.right);
+    // Framing keeps only the first taps - lead samples, so no more are blended.
+    const auto kept = (size_t) std::max (1, taps - lead);
     pairs.clear();
     for (const auto& ring : gridRings())
         for (int i = 0; i < ring.count; ++i)
         {
             // The same single-precision azimuth the plug-in computes for this record.
             const auto azimuth = (float) i * 360.0f / (float) ring.count;
-            pairs.push_back (set.interpolated (azimuth, ring.elevation));
+            pairs.push_back (set.interpolated (azimuth, ring.elevation, kept));
         }
 
-    const auto& front = pairs[(size_t) frontIndex()];
-    lead = frontPeakTap - pairPeak (front.left, front.right);
     gain = 1.0;
     const auto frontEnergy = energyPerEar (framed (front));
     if (! (frontEnergy > 0.0) || ! std::isfinite (frontEnergy))

@@ -362,9 +362,14 @@ MeasuredSet::Weighted MeasuredSet::neighbours (double azimuth, double elevation)
 
 MeasuredSet::Pair MeasuredSet::interpolated (double azimuth, double elevation) const
 {
+    return interpolated (azimuth, elevation, measured.front().left.size());
+}
+
+MeasuredSet::Pair MeasuredSet::interpolated (double azimuth, double elevation, size_t length) const
+{
     if (leftArrivals.size() != measured.size())
         findArrivals();
-    const auto length = measured.front().left.size();
+    length = std::min (length, measured.front().left.size());
     std::vector<const Signal::Vec*> lefts, rights;
     std::vector<double> leftAt, rightAt, weights;
     for (auto [index, w] : neighbours (azimuth, elevation))

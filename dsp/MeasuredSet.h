@@ -65,6 +65,8 @@ public:
     // The measured neighbours blended after aligning their arrivals; the blended arrival is put
     // back as a fractional delay. Directions beyond the measured ones take the nearest measurements.
     Pair interpolated (double azimuth, double elevation) const;
+    // Only the first `length` samples of it (no more than the measurements hold).
+    Pair interpolated (double azimuth, double elevation, size_t length) const;
 
     const std::vector<Response>& responses() const { return measured; }
     double sampleRate() const { return rate; }
