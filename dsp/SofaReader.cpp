@@ -1,8 +1,7 @@
 #include "SofaReader.h"
 
 #include "HrirAlignment.h"
-
-#include <mysofa.h>
+#include "SofaRaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace bnrl
 {
@@ -25,25 +23,11 @@ constexpr double longestDelay = 0.05;        // seconds; ears are a millisecond 
 constexpr uint64_t mostSamples = 1ull << 25; // of all responses kept, both ears, after delays
 constexpr size_t longestName = 120;          // bytes
 
-struct SofaDeleter
-{
-    void operator() (MYSOFA_HRTF* h) const { mysofa_free (h); }
-};
-using Sofa = std::unique_ptr<MYSOFA_HRTF, SofaDeleter>;
-
 // A refusal: one sentence for the user.
 struct Refusal
 {
     std::string sentence;
 };
-
-std::string attribute (const MYSOFA_ATTRIBUTE* list, const char* name)
-{
-    for (auto* a = list; a != nullptr; a = a->next)
-        if (a->name != nullptr && std::strcmp (a->name, name) == 0)
-            return a->value != nullptr ? a->value : "";
-    return {};
-}
 
 std::string trimmed (const std::string& s)
 {
@@ -70,21 +54,17 @@ std::string displayable (std::string s)
     return s;
 }
 
-std::string nameOf (const MYSOFA_HRTF& sofa)
+std::string nameOf (const SofaRaw& sofa)
 {
-    auto name = displayable (attribute (sofa.attributes, "Title"));
+    auto name = displayable (sofa.title);
     if (name.empty())
-        name = displayable (attribute (sofa.attributes, "DatabaseName") + " "
-                            + attribute (sofa.attributes, "ListenerShortName"));
+        name = displayable (sofa.database + " " + sofa.listener);
     return name;
 }
 
-bool finite (const MYSOFA_ARRAY& a)
+bool finite (const std::vector<float>& a)
 {
-    for (unsigned i = 0; i < a.elements; ++i)
-        if (! std::isfinite (a.values[i]))
-            return false;
-    return true;
+    return std::all_of (a.begin(), a.end(), [] (float v) { return std::isfinite (v); });
 }
 
 std::string hertz (double rate)
@@ -106,7 +86,7 @@ std::string tooLarge()
            + " MB, too large for a head.";
 }
 
-Sofa loaded (const void* data, size_t size)
+void checkSizeAndSignature (const void* data, size_t size)
 {
     if (size == 0)
         throw Refusal { "The file is empty." };
@@ -114,29 +94,32 @@ Sofa loaded (const void* data, size_t size)
         throw Refusal { tooLarge() };
     if (! hasHdf5Signature (data, size))
         throw Refusal { "The file is not a SOFA file." };
-    int err = 0;
-    Sofa sofa (mysofa_load_data (static_cast<const char*> (data), size, &err));
-    if (sofa == nullptr || err != MYSOFA_OK)
-        throw Refusal { "The SOFA file is damaged or incomplete." };
-    return sofa;
 }
 
-void checkConvention (const MYSOFA_HRTF& sofa)
+SofaRaw loaded (const void* data, size_t size)
 {
-    const auto convention = attribute (sofa.attributes, "SOFAConventions");
-    if (convention != "SimpleFreeFieldHRIR")
-        throw Refusal { "The file follows the SOFA convention \"" + displayable (convention)
+    checkSizeAndSignature (data, size);
+    SofaRaw raw;
+    std::string error;
+    if (! SofaRaw::load (data, size, raw, error))
+        throw Refusal { error };
+    return raw;
+}
+
+void checkConvention (const SofaRaw& sofa)
+{
+    if (sofa.convention != "SimpleFreeFieldHRIR")
+        throw Refusal { "The file follows the SOFA convention \"" + displayable (sofa.convention)
                         + "\"; only SimpleFreeFieldHRIR files can be loaded as a head." };
-    const auto type = attribute (sofa.attributes, "DataType");
-    if (! type.empty() && type != "FIR")
-        throw Refusal { "The file holds \"" + displayable (type) + "\" data, not impulse responses (FIR)." };
+    if (! sofa.dataType.empty() && sofa.dataType != "FIR")
+        throw Refusal { "The file holds \"" + displayable (sofa.dataType) + "\" data, not impulse responses (FIR)." };
     if (sofa.R != 2)
         throw Refusal { "The file has " + std::to_string (sofa.R) + (sofa.R == 1 ? " receiver" : " receivers")
                         + "; a head needs exactly 2, one per ear." };
 }
 
 // Every array must hold exactly what the dimensions promise before any of it is read.
-void checkSizes (const MYSOFA_HRTF& sofa)
+void checkSizes (const SofaRaw& sofa)
 {
     const Refusal damaged { "The SOFA file is damaged: its arrays do not match its dimensions." };
     const uint64_t m = sofa.M, r = sofa.R, n = sofa.N;
@@ -146,31 +129,27 @@ void checkSizes (const MYSOFA_HRTF& sofa)
     // overflow once each factor is below the file size.
     if (m > SofaReader::largestFile || n > SofaReader::largestFile)
         throw damaged;
-    const auto holds = [] (const MYSOFA_ARRAY& a, std::initializer_list<uint64_t> sizes) {
-        if (a.elements > 0 && a.values == nullptr)
-            return false;
-        return std::find (sizes.begin(), sizes.end(), (uint64_t) a.elements) != sizes.end();
+    const auto holds = [] (const std::vector<float>& a, std::initializer_list<uint64_t> sizes) {
+        return std::find (sizes.begin(), sizes.end(), (uint64_t) a.size()) != sizes.end();
     };
-    if (! holds (sofa.DataIR, { m * r * n }) || ! holds (sofa.SourcePosition, { m * 3 })
-        || ! holds (sofa.DataSamplingRate, { 1, m }) || ! holds (sofa.DataDelay, { 0, r, m * r })
-        || ! holds (sofa.ReceiverPosition, { 0, r * 3, r * 3 * m }))
+    if (! holds (sofa.ir, { m * r * n }) || ! holds (sofa.sources, { m * 3 }) || ! holds (sofa.rates, { 1, m })
+        || ! holds (sofa.delays, { 0, r, m * r }) || ! holds (sofa.receivers, { 0, r * 3, r * 3 * m }))
         throw damaged;
 }
 
-void checkNumbers (const MYSOFA_HRTF& sofa)
+void checkNumbers (const SofaRaw& sofa)
 {
-    for (const auto* a : { &sofa.DataIR, &sofa.SourcePosition, &sofa.DataSamplingRate, &sofa.DataDelay,
-                           &sofa.ReceiverPosition })
+    for (const auto* a : { &sofa.ir, &sofa.sources, &sofa.rates, &sofa.delays, &sofa.receivers })
         if (! finite (*a))
             throw Refusal { "The file holds invalid numbers (NaN or infinity)." };
 }
 
-double rateOf (const MYSOFA_HRTF& sofa)
+double rateOf (const SofaRaw& sofa)
 {
-    const auto& rates = sofa.DataSamplingRate;
-    const double rate = rates.values[0];
-    for (unsigned i = 1; i < rates.elements; ++i)
-        if (rates.values[i] != rates.values[0])
+    const auto& rates = sofa.rates;
+    const double rate = rates[0];
+    for (auto r : rates)
+        if (r != rates[0])
             throw Refusal { "The file's measurements have different sample rates." };
     if (! (rate >= SofaReader::lowestRate && rate <= SofaReader::highestRate))
         throw Refusal { "The file's sample rate of " + hertz (rate) + " Hz is outside the 8 to 384 kHz a head can use." };
@@ -179,15 +158,15 @@ double rateOf (const MYSOFA_HRTF& sofa)
 
 // Which receiver is the left ear: the one further along +y (SOFA's left). Files that give no
 // usable positions keep SOFA's customary order, left first.
-int leftReceiver (const MYSOFA_HRTF& sofa)
+int leftReceiver (const SofaRaw& sofa)
 {
-    const auto& p = sofa.ReceiverPosition;
-    if (p.elements == 0)
+    const auto& p = sofa.receivers;
+    if (p.empty())
         return 0;
-    const size_t stride = p.elements == 6 ? 1 : sofa.M; // R,C,I or R,C,M
+    const size_t stride = p.size() == 6 ? 1 : sofa.M; // R,C,I or R,C,M
     const auto y = [&] (int receiver) {
-        const auto at = [&] (int c) { return (double) p.values[(size_t) (receiver * 3 + c) * stride]; };
-        if (attribute (p.attributes, "Type") != "spherical")
+        const auto at = [&] (int c) { return (double) p[(size_t) (receiver * 3 + c) * stride]; };
+        if (sofa.receiverType != "spherical")
             return at (1);
         return at (2) * std::cos (at (1) * pi / 180.0) * std::sin (at (0) * pi / 180.0);
     };
@@ -208,15 +187,15 @@ double wrapped (double azimuth)
     return a >= 360.0 ? 0.0 : a + 0.0; // + 0.0 turns -0 into 0
 }
 
-std::vector<Position> positionsOf (const MYSOFA_HRTF& sofa)
+std::vector<Position> positionsOf (const SofaRaw& sofa)
 {
     const Refusal invalid { "The file's source positions are invalid." };
-    const auto& p = sofa.SourcePosition;
-    const bool cartesian = attribute (p.attributes, "Type") == "cartesian";
+    const auto& p = sofa.sources;
+    const bool cartesian = sofa.sourceType == "cartesian";
     std::vector<Position> positions (sofa.M);
     for (size_t m = 0; m < sofa.M; ++m)
     {
-        const double a = p.values[3 * m], b = p.values[3 * m + 1], c = p.values[3 * m + 2];
+        const double a = p[3 * m], b = p[3 * m + 1], c = p[3 * m + 2];
         auto& out = positions[m];
         if (cartesian)
         {
@@ -275,21 +254,19 @@ void checkCoverage (const std::vector<Position>& positions, const std::vector<si
 }
 
 // Data.Delay in samples: one pair for all measurements or one per measurement.
-double delayOf (const MYSOFA_HRTF& sofa, size_t measurement, int receiver)
+double delayOf (const SofaRaw& sofa, size_t measurement, int receiver)
 {
-    const auto& d = sofa.DataDelay;
-    if (d.elements == 0)
+    const auto& d = sofa.delays;
+    if (d.empty())
         return 0.0;
-    const auto index = d.elements == sofa.R ? (size_t) receiver : measurement * sofa.R + (size_t) receiver;
-    return d.values[index];
+    return d[d.size() == sofa.R ? (size_t) receiver : measurement * sofa.R + (size_t) receiver];
 }
 
-size_t paddedLength (const MYSOFA_HRTF& sofa, double rate, const std::vector<size_t>& kept)
+size_t paddedLength (const SofaRaw& sofa, double rate, const std::vector<size_t>& kept)
 {
     double longest = 0.0;
-    for (unsigned i = 0; i < sofa.DataDelay.elements; ++i)
+    for (const double delay : sofa.delays)
     {
-        const double delay = sofa.DataDelay.values[i];
         if (delay < 0.0 || delay > longestDelay * rate)
             throw Refusal { "The file's interaural delays are out of range." };
         longest = std::max (longest, delay);
@@ -300,9 +277,9 @@ size_t paddedLength (const MYSOFA_HRTF& sofa, double rate, const std::vector<siz
     return length;
 }
 
-std::vector<double> response (const MYSOFA_HRTF& sofa, size_t measurement, int receiver, size_t length)
+std::vector<double> response (const SofaRaw& sofa, size_t measurement, int receiver, size_t length)
 {
-    const auto* ir = sofa.DataIR.values + (measurement * sofa.R + (size_t) receiver) * sofa.N;
+    const auto* ir = sofa.ir.data() + (measurement * sofa.R + (size_t) receiver) * sofa.N;
     std::vector<double> h (ir, ir + sofa.N);
     const auto delay = delayOf (sofa, measurement, receiver);
     if (delay > 0.0)
@@ -311,7 +288,7 @@ std::vector<double> response (const MYSOFA_HRTF& sofa, size_t measurement, int r
     return h;
 }
 
-void convert (const MYSOFA_HRTF& sofa, SofaReader::Measurements& out)
+void convert (const SofaRaw& sofa, SofaReader::Measurements& out)
 {
     checkConvention (sofa);
     checkSizes (sofa);
@@ -344,8 +321,7 @@ bool SofaReader::read (const void* data, size_t size, Measurements& out, std::st
     error.clear();
     try
     {
-        const auto sofa = loaded (data, size);
-        convert (*sofa, out);
+        convert (loaded (data, size), out);
         return true;
     }
     catch (const Refusal& refusal)

@@ -205,6 +205,10 @@ TEST (SofaReader, BadFilesAreRefusedWithOneSentenceAndNothingRead)
         { fixture ("bad-rate-high.sofa"), "sample rate of 768000 Hz is outside the 8 to 384 kHz" },
         { fixture ("bad-dimensions.sofa"), "damaged: its arrays do not match its dimensions" },
         { fixture ("bad-measurements.sofa"), "damaged: its arrays do not match its dimensions" },
+        { fixture ("found/endless-loop.sofa"), "The SOFA file is damaged: reading it did not finish." },
+        { fixture ("found/points-past-end-1.sofa"), "The SOFA file is damaged or incomplete." },
+        { fixture ("found/points-past-end-2.sofa"), "The SOFA file is damaged or incomplete." },
+        { fixture ("found/leaks.sofa"), "The SOFA file is damaged or incomplete." },
         { huge, "The file is larger than 200 MB" },
         { folder.getChildFile ("missing.sofa").getFullPathName().toStdString(), "The file cannot be opened." },
     };
