@@ -101,14 +101,23 @@ int HrirAlignment::fftSizeFor (size_t length)
     return size;
 }
 
-HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
+std::vector<std::complex<double>> HrirAlignment::spectrumOf (const Vec& h, size_t n)
 {
-    const auto n = (size_t) fftSize;
     std::vector<std::complex<double>> spectrum (n);
     for (size_t i = 0; i < h.size() && i < n; ++i)
         spectrum[i] = h[i];
     fft (spectrum, false);
+    return spectrum;
+}
 
+HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
+{
+    return minimumPhaseOf (spectrumOf (h, (size_t) fftSize));
+}
+
+HrirAlignment::Vec HrirAlignment::minimumPhaseOf (std::vector<std::complex<double>> spectrum)
+{
+    const auto n = spectrum.size();
     double peak = 0.0;
     for (const auto& v : spectrum)
         peak = std::max (peak, std::abs (v));
@@ -139,16 +148,11 @@ HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
 
 // Lag in [lowest, highest] where sum of a[i + lag] * b[i], weighted to the band, peaks; to a
 // fraction of a sample by a parabola through the peak and its neighbours.
-double HrirAlignment::bestLag (const Vec& a, const Vec& b, const Settings& settings, int lowest, int highest)
+double HrirAlignment::bestLag (std::vector<std::complex<double>> x, const Vec& b, const Settings& settings,
+                               int lowest, int highest)
 {
-    const auto n = (size_t) fftSizeFor (std::max (a.size(), b.size()));
-    std::vector<std::complex<double>> x (n), y (n);
-    for (size_t i = 0; i < a.size() && i < n; ++i)
-        x[i] = a[i];
-    for (size_t i = 0; i < b.size() && i < n; ++i)
-        y[i] = b[i];
-    fft (x, false);
-    fft (y, false);
+    const auto n = x.size();
+    const auto y = spectrumOf (b, n);
     for (size_t k = 0; k < n; ++k)
     {
         const auto bin = std::min (k, n - k);
@@ -175,9 +179,10 @@ double HrirAlignment::arrival (const Vec& h, const Settings& settings)
     if (h.empty())
         return 0.0;
     // A response lags its minimum-phase version by its excess delay.
-    auto minimum = minimumPhase (h, fftSizeFor (h.size()));
+    auto spectrum = spectrumOf (h, (size_t) fftSizeFor (h.size()));
+    auto minimum = minimumPhaseOf (spectrum);
     minimum.resize (h.size()); // what is left of it so late is negligible
-    return bestLag (h, minimum, settings, 0, (int) h.size() - 1);
+    return bestLag (std::move (spectrum), minimum, settings, 0, (int) h.size() - 1);
 }
 
 

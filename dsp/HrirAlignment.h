@@ -78,6 +78,10 @@ public:
 
 private:
     static int fftSizeFor (size_t length);
-    static double bestLag (const Vec& a, const Vec& b, const Settings& settings, int lowest, int highest);
+    static std::vector<std::complex<double>> spectrumOf (const Vec& h, size_t fftSize);
+    static Vec minimumPhaseOf (std::vector<std::complex<double>> spectrum);
+    // x: the spectrum of the first response, at the transform size used for both.
+    static double bestLag (std::vector<std::complex<double>> x, const Vec& b, const Settings& settings, int lowest,
+                           int highest);
 };
 } // namespace bnrl
