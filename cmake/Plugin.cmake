@@ -83,6 +83,7 @@ target_link_libraries(Aurolen
         juce::juce_dsp
         juce::juce_cryptography
         juce::juce_gui_extra
+        MysofaStatic
     PUBLIC
         AurolenHrir
         PkgConfig::FLAC
