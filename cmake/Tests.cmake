@@ -66,10 +66,6 @@ if(benchmark_FOUND)
     # Head conversion is timed on the KEMAR measurements, spread over denser grids.
     if(TARGET bench_sofa_head)
         target_sources(bench_sofa_head PRIVATE ${CMAKE_SOURCE_DIR}/tests/hrtf/KemarMeasurements.cpp)
-        if(TARGET PkgConfig::MYSOFA AND NOT EXISTS ${CMAKE_SOURCE_DIR}/dsp/SofaReader.cpp)
-            target_sources(bench_sofa_head PRIVATE ${CMAKE_SOURCE_DIR}/tests/hosts/SofaReaderBridge.cpp)
-            target_link_libraries(bench_sofa_head PRIVATE PkgConfig::MYSOFA)
-        endif()
     endif()
 endif()
 

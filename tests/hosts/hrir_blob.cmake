@@ -19,8 +19,3 @@ if(TARGET hrir_blob_core AND TARGET aurolen_engine_tests AND EXISTS ${AUROLEN_HR
     target_compile_definitions(aurolen_engine_tests PRIVATE AUROLEN_KEMAR_SOFA="${AUROLEN_HRIR_SOFA}")
 endif()
 
-# Stand-in reader for the head conversion tests until the plug-in reads SOFA files itself.
-if(TARGET aurolen_hrtf_tests AND TARGET PkgConfig::MYSOFA AND NOT EXISTS ${CMAKE_SOURCE_DIR}/dsp/SofaReader.cpp)
-    target_sources(aurolen_hrtf_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/hosts/SofaReaderBridge.cpp)
-    target_link_libraries(aurolen_hrtf_tests PRIVATE PkgConfig::MYSOFA)
-endif()

@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 using bnrl::SofaHead;
@@ -322,6 +324,65 @@ INSTANTIATE_TEST_SUITE_P (
                 name += *c;
         return name;
     });
+
+std::vector<char> fileBytes (const std::string& name)
+{
+    std::ifstream file (std::string (AUROLEN_SOURCE_DIR) + "/tests/hrtf/fixtures/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+}
+
+class AcceptedFile : public testing::TestWithParam<const char*>
+{
+};
+
+// Every kind of file the reader accepts (rates, cartesian positions, delays kept apart, swapped
+// receivers, several distances, a grid without rings) becomes a head that hears the right side
+// on the right: earlier and louder there.
+TEST_P (AcceptedFile, BecomesAHeadThatHearsTheRightOnTheRight)
+{
+    const auto bytes = fileBytes (GetParam());
+    ASSERT_FALSE (bytes.empty());
+    const auto blob = bnrltest::builtInBlob();
+    for (auto eq : { SofaHead::Equalisation::diffuseField, SofaHead::Equalisation::none })
+    {
+        const auto head = SofaHead::convert (bytes.data(), bytes.size(), eq, blob.data, blob.size);
+        ASSERT_TRUE (head.ok()) << head.error;
+        EXPECT_FALSE (head.name.empty());
+        auto bank = loaded (head);
+        const auto side = horizontal (bank, rightSide);
+        EXPECT_GT (energyDb (side.right) - energyDb (side.left), 3.0);
+        EXPECT_LT (bnrl::Signal::onset (side.right, 0.1) + 5.0, bnrl::Signal::onset (side.left, 0.1));
+        const auto front = horizontal (bank, straightAhead);
+        EXPECT_NEAR (energyDb (front.left), energyDb (front.right), 1.0);
+        bank.prepare (44100.0);
+        ASSERT_NE (bank.current, nullptr);
+        EXPECT_EQ (bank.current->onset, 76); // 83 taps at 48 kHz
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SofaHead, AcceptedFile,
+                          testing::Values ("rings-44k.sofa", "rings-96k.sofa", "rings-44k-cartesian.sofa",
+                                           "rings-44k-delay.sofa", "rings-44k-shared-delay.sofa",
+                                           "rings-44k-swapped.sofa", "distances-44k.sofa", "spiral-48k.sofa"),
+                          [] (const testing::TestParamInfo<const char*>& param)
+                          {
+                              std::string name;
+                              for (const char* c = param.param; *c != 0 && *c != '.'; ++c)
+                                  if (std::isalnum ((unsigned char) *c))
+                                      name += *c;
+                              return name;
+                          });
+
+TEST (SofaHead, AFileTheReaderRefusesIsRefusedWithItsSentence)
+{
+    const auto bytes = fileBytes ("bad-nan-sample.sofa");
+    ASSERT_FALSE (bytes.empty());
+    const auto blob = bnrltest::builtInBlob();
+    const auto head = SofaHead::convert (bytes.data(), bytes.size(), SofaHead::Equalisation::diffuseField, blob.data,
+                                         blob.size);
+    EXPECT_FALSE (head.ok());
+    EXPECT_FALSE (head.error.empty());
+}
 
 TEST (SofaHead, ADamagedBuiltInBlobIsRefused)
 {
