@@ -2,11 +2,8 @@
 
 #include "SmallRoom.h"
 
-#include <mysofa.h>
-
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 using bnrl::HeadConverter;
 
@@ -15,49 +12,12 @@ namespace
 constexpr float roomScale = 1.0f / 32768.0f;
 constexpr double roomEnergyPerEar = 0.25; // against 1 for the front pair
 constexpr int roomSamples = 7200;
-
-struct SofaDeleter
-{
-    void operator() (MYSOFA_HRTF* h) const { mysofa_free (h); }
-};
 } // namespace
-
-bool BuiltInSet::readMeasurements (const std::string& path, bnrl::SofaReader::Measurements& out, std::string& error)
-{
-    int err = 0;
-    std::unique_ptr<MYSOFA_HRTF, SofaDeleter> sofa (mysofa_load (path.c_str(), &err));
-    if (sofa == nullptr || err != MYSOFA_OK)
-    {
-        error = "cannot read " + path + " (libmysofa error " + std::to_string (err) + ")";
-        return false;
-    }
-    if (sofa->R != 2 || sofa->C != 3 || sofa->DataSamplingRate.elements < 1)
-    {
-        error = "expected two receivers and one sample rate";
-        return false;
-    }
-    mysofa_tospherical (sofa.get());
-
-    out = {};
-    out.rate = (double) sofa->DataSamplingRate.values[0];
-    const auto taps = sofa->N;
-    for (unsigned m = 0; m < sofa->M; ++m)
-    {
-        const auto* ir = sofa->DataIR.values + (size_t) m * 2 * taps;
-        bnrl::SofaReader::Response r;
-        r.azimuth = sofa->SourcePosition.values[3 * m];
-        r.elevation = sofa->SourcePosition.values[3 * m + 1];
-        r.left.assign (ir, ir + taps);
-        r.right.assign (ir + taps, ir + 2 * taps);
-        out.responses.push_back (std::move (r));
-    }
-    return true;
-}
 
 bool BuiltInSet::make (const std::string& sofaPath, std::string& error)
 {
     bnrl::SofaReader::Measurements measurements;
-    if (! readMeasurements (sofaPath, measurements, error))
+    if (! bnrl::SofaReader::readFile (sofaPath, measurements, error))
         return false;
     set.load (measurements, rate);
     set.equalise (HeadConverter::diffuseFieldFilter (set));

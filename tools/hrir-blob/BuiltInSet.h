@@ -15,10 +15,6 @@ public:
     static constexpr int taps = bnrl::HeadConverter::taps;
     static constexpr int frontPeakTap = bnrl::HeadConverter::frontPeakTap;
 
-    // Reads a SOFA file's measurements as they are (receiver 0 the left ear).
-    static bool readMeasurements (const std::string& sofaPath, bnrl::SofaReader::Measurements& out,
-                                  std::string& error);
-
     // Reads and equalises the measurements, fills the grid, and fixes the delay and the level.
     bool make (const std::string& sofaPath, std::string& error);
 
