@@ -1,6 +1,7 @@
 #include "dsp/HeadConverter.h"
 
 #include "dsp/DiffuseFieldEq.h"
+#include "dsp/Parallel.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -131,14 +132,21 @@ bool HeadConverter::make (const MeasuredSet& set, std::string& error)
     lead = frontPeakTap - pairPeak (front.left, front.right);
     // Framing keeps only the first taps - lead samples, so no more are blended.
     const auto kept = (size_t) std::max (1, taps - lead);
-    pairs.clear();
+    std::vector<std::pair<float, float>> directions;
     for (const auto& ring : gridRings())
         for (int i = 0; i < ring.count; ++i)
         {
             // The same single-precision azimuth the plug-in computes for this record.
-            const auto azimuth = (float) i * 360.0f / (float) ring.count;
-            pairs.push_back (set.interpolated (azimuth, ring.elevation, kept));
+            directions.emplace_back ((float) i * 360.0f / (float) ring.count, ring.elevation);
         }
+    pairs.assign (directions.size(), {});
+    const auto fill = [&] (size_t from, size_t to)
+    {
+        for (auto d = from; d < to; ++d)
+            pairs[d] = set.interpolated (directions[d].first, directions[d].second, kept);
+    };
+    const auto half = directions.size() / 2;
+    Parallel::run ([&] { fill (0, half); }, [&] { fill (half, directions.size()); });
 
     gain = 1.0;
     const auto frontEnergy = energyPerEar (framed (front));

@@ -1,5 +1,7 @@
 #include "dsp/MeasuredSet.h"
 
+#include "dsp/Parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -219,8 +221,8 @@ void MeasuredSet::findArrivals() const
             rights.push_back (&r.right);
         }
         const HrirAlignment::Settings settings { rate, bandEdge };
-        leftArrivals = HrirAlignment::consistentArrivals (lefts, pairs, settings);
-        rightArrivals = HrirAlignment::consistentArrivals (rights, pairs, settings);
+        Parallel::run ([&] { leftArrivals = HrirAlignment::consistentArrivals (lefts, pairs, settings); },
+                       [&] { rightArrivals = HrirAlignment::consistentArrivals (rights, pairs, settings); });
         return;
     }
     if (alignment == Alignment::onset)
