@@ -242,13 +242,16 @@ void split (const Spectrum& z, Spectrum& a, Spectrum& b)
 // Log magnitude with a floor that keeps deep notches from dominating the cepstrum.
 std::vector<double> logMagnitude (const Spectrum& x)
 {
-    double peak = 0.0;
-    for (const auto& v : x)
-        peak = std::max (peak, std::abs (v));
-    const auto floor = std::max (peak * 1.0e-5, 1.0e-300);
     std::vector<double> out (x.size());
+    double peak = 0.0;
     for (size_t k = 0; k < x.size(); ++k)
-        out[k] = std::log (std::max (std::abs (x[k]), floor));
+    {
+        out[k] = std::abs (x[k]);
+        peak = std::max (peak, out[k]);
+    }
+    const auto floor = std::max (peak * 1.0e-5, 1.0e-300);
+    for (auto& v : out)
+        v = std::log (std::max (v, floor));
     return out;
 }
 
@@ -321,25 +324,28 @@ std::pair<double, double> HrirAlignment::arrivals (const Vec& a, const Vec& b, c
 
 double HrirAlignment::lag (const Vec& a, const Vec& b, int maxLag)
 {
-    const auto correlation = [&a, &b] (int k)
+    // All lags in one pass over b, each summed in the order of n as a lag at a time would.
+    const auto lags = (size_t) (2 * maxLag + 1);
+    std::vector<double> values (lags, 0.0);
+    const auto sizeA = (int) a.size(), sizeB = (int) b.size();
+    for (int n = 0; n < sizeB; ++n)
     {
-        double sum = 0.0;
-        for (int n = std::max (0, -k); n < (int) b.size() && n + k < (int) a.size(); ++n)
-            sum += a[(size_t) (n + k)] * b[(size_t) n];
-        return sum;
-    };
+        // Lags k with 0 <= n + k < sizeA.
+        const auto lowest = std::max (-maxLag, -n), highest = std::min (maxLag, sizeA - 1 - n);
+        const auto bn = b[(size_t) n];
+        const auto* an = a.data() + n;
+        auto* v = values.data() + maxLag;
+        for (int k = lowest; k <= highest; ++k)
+            v[k] += an[k] * bn;
+    }
     int best = -maxLag;
-    auto bestValue = correlation (best);
-    std::vector<double> values ((size_t) (2 * maxLag + 1));
+    auto bestValue = values[0];
     for (int k = -maxLag; k <= maxLag; ++k)
-    {
-        values[(size_t) (k + maxLag)] = correlation (k);
         if (values[(size_t) (k + maxLag)] > bestValue)
         {
             bestValue = values[(size_t) (k + maxLag)];
             best = k;
         }
-    }
     if (best == -maxLag || best == maxLag)
         return (double) best;
     const auto left = values[(size_t) (best - 1 + maxLag)], right = values[(size_t) (best + 1 + maxLag)];
