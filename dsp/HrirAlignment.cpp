@@ -39,7 +39,8 @@ double HrirAlignment::kaiserSinc (double t, double cutoff, double halfWidth)
     if (std::abs (t) >= halfWidth)
         return 0.0;
     const auto r = t / halfWidth;
-    const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta);
+    static const auto windowScale = besselI0 (kaiserBeta);
+    const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / windowScale;
     const auto x = pi * cutoff * t;
     const auto sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (x) / x;
     return cutoff * sinc * window;
