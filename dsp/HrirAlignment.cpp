@@ -278,18 +278,23 @@ void split (const Spectrum& z, Spectrum& a, Spectrum& b)
 }
 
 // Log magnitude with a floor that keeps deep notches from dominating the cepstrum.
+// x is the spectrum of a real signal as split() leaves it: x[n - k] is exactly the conjugate of
+// x[k], so the upper half mirrors the lower.
 std::vector<double> logMagnitude (const Spectrum& x)
 {
-    std::vector<double> out (x.size());
+    const auto n = x.size();
+    std::vector<double> out (n);
     double peak = 0.0;
-    for (size_t k = 0; k < x.size(); ++k)
+    for (size_t k = 0; k <= n / 2; ++k)
     {
         out[k] = std::abs (x[k]);
         peak = std::max (peak, out[k]);
     }
     const auto floor = std::max (peak * 1.0e-5, 1.0e-300);
-    for (auto& v : out)
-        v = std::log (std::max (v, floor));
+    for (size_t k = 0; k <= n / 2; ++k)
+        out[k] = std::log (std::max (out[k], floor));
+    for (size_t k = n / 2 + 1; k < n; ++k)
+        out[k] = out[n - k];
     return out;
 }
 
@@ -331,10 +336,13 @@ std::pair<double, double> HrirAlignment::arrivals (const Vec& a, const Vec& b, c
     fft (z, false);
     Spectrum expA, expB;
     split (z, expA, expB);
-    for (size_t k = 0; k < n; ++k)
+    // Each half mirrors the other (conjugates), and so do their exponentials.
+    for (size_t k = 0; k <= n / 2; ++k)
     {
         const auto ea = std::exp (expA[k]), eb = std::exp (expB[k]);
         z[k] = { ea.real() - eb.imag(), ea.imag() + eb.real() };
+        if (k > 0 && k < n / 2)
+            z[n - k] = { ea.real() + eb.imag(), -ea.imag() + eb.real() };
     }
     fft (z, true);
     // What is left of them past the response's length is negligible.
@@ -509,15 +517,15 @@ HrirAlignment::Vec HrirAlignment::shifted (const Vec& x, double delay, size_t le
     for (int j = -half + 1; j <= half; ++j)
         kernel[(size_t) (j + half - 1)] = kaiserSinc ((double) j - frac, 1.0, sincHalfWidth);
     const auto base = (long) whole;
+    const auto size = (long) x.size();
     for (size_t n = 0; n < length; ++n)
     {
+        // Only the taps that land inside x, in the same order.
+        const auto from = std::max ((long) -half + 1, (long) n - base - size + 1);
+        const auto to = std::min ((long) half, (long) n - base);
         double sum = 0.0;
-        for (int j = -half + 1; j <= half; ++j)
-        {
-            const auto k = (long) n - base - j;
-            if (k >= 0 && k < (long) x.size())
-                sum += x[(size_t) k] * kernel[(size_t) (j + half - 1)];
-        }
+        for (auto j = from; j <= to; ++j)
+            sum += x[(size_t) ((long) n - base - j)] * kernel[(size_t) (j + half - 1)];
         y[n] = sum;
     }
     return y;
