@@ -195,6 +195,57 @@ TEST (SofaHead, AScatteredGridIsBlendedFromItsNearestMeasurements)
     EXPECT_LT (off, (int) rings.dirs.size() / 10);
 }
 
+SofaReader::Measurements silentAt (const std::vector<std::pair<double, double>>& directions)
+{
+    SofaReader::Measurements m;
+    m.rate = 48000.0;
+    for (auto [azimuth, elevation] : directions)
+    {
+        SofaReader::Response r;
+        r.azimuth = azimuth;
+        r.elevation = elevation;
+        r.left.assign (64, 0.0);
+        r.right.assign (64, 0.0);
+        m.responses.push_back (r);
+    }
+    return m;
+}
+
+bool onRings (const SofaReader::Measurements& m)
+{
+    bnrl::MeasuredSet set;
+    set.load (m, 48000.0);
+    return set.onRings();
+}
+
+TEST (SofaHead, OnlySetsMeasuredOnFullRingsAreBlendedBetweenRings)
+{
+    std::vector<std::pair<double, double>> rings, sparseRings, interauralPolar;
+    for (int e = -40; e <= 80; e += 10)
+        for (int a = 0; a < 360; a += 10)
+            rings.emplace_back (a, e);
+    rings.emplace_back (0.0, 90.0);
+    for (int e = -40; e <= 80; e += 20)
+        for (int a = 0; a < 360; a += 90)
+            sparseRings.emplace_back (a + e, e);
+    // Cones of equal lateral angle, as interaural-polar grids are measured.
+    for (int lateral = -80; lateral <= 80; lateral += 10)
+        for (double polar = -45.0; polar <= 230.0; polar += 5.625)
+        {
+            const auto t = lateral * pi / 180.0, p = polar * pi / 180.0;
+            const auto x = std::cos (t) * std::cos (p), y = std::sin (t), z = std::cos (t) * std::sin (p);
+            interauralPolar.emplace_back (std::atan2 (y, x) * 180.0 / pi, std::asin (z) * 180.0 / pi);
+        }
+    EXPECT_TRUE (onRings (silentAt (rings)));
+    EXPECT_FALSE (onRings (silentAt (sparseRings)));
+    EXPECT_FALSE (onRings (silentAt (interauralPolar)));
+    if (! bnrltest::kemarMeasurements().responses.empty())
+    {
+        EXPECT_TRUE (onRings (bnrltest::kemarMeasurements()));
+        EXPECT_FALSE (onRings (bnrltest::kemarOnSpiral (200, 44100.0)));
+    }
+}
+
 TEST (SofaHead, EveryHeadLoadsAndKeepsTheLatencyAtEveryRate)
 {
     BNRL_NEEDS_KEMAR();
