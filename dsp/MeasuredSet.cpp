@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -129,7 +130,16 @@ void MeasuredSet::load (const SofaReader::Measurements& source, double targetRat
         x.resize (longest, 0.0); // the steps below take one length for all
     cutToMainEnergy (ears, source.rate);
     if (source.rate != targetRate)
-        ears = Signal::resampled (ears, source.rate, targetRate);
+    {
+        // Each signal is resampled on its own, so two halves can go side by side.
+        const auto middle = ears.begin() + (long) (ears.size() / 2);
+        const std::vector<Signal::Vec> first (ears.begin(), middle), second (middle, ears.end());
+        std::vector<Signal::Vec> firstOut, secondOut;
+        Parallel::run ([&] { firstOut = Signal::resampled (first, source.rate, targetRate); },
+                       [&] { secondOut = Signal::resampled (second, source.rate, targetRate); });
+        ears = std::move (firstOut);
+        ears.insert (ears.end(), std::make_move_iterator (secondOut.begin()), std::make_move_iterator (secondOut.end()));
+    }
     for (auto& x : ears)
         if (x.size() < shortestKept)
             x.resize (shortestKept, 0.0);
@@ -235,11 +245,16 @@ void MeasuredSet::findArrivals() const
 
 void MeasuredSet::equalise (const Signal::Vec& fir)
 {
-    for (auto& r : measured)
+    const auto filter = [this, &fir] (size_t from, size_t to)
     {
-        r.left = Signal::convolved (r.left, fir);
-        r.right = Signal::convolved (r.right, fir);
-    }
+        for (auto i = from; i < to; ++i)
+        {
+            measured[i].left = Signal::convolved (measured[i].left, fir);
+            measured[i].right = Signal::convolved (measured[i].right, fir);
+        }
+    };
+    const auto half = measured.size() / 2;
+    Parallel::run ([&] { filter (0, half); }, [&] { filter (half, measured.size()); });
     leftArrivals.clear();
 }
 
