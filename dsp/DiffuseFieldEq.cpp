@@ -1,8 +1,10 @@
-#include "DiffuseFieldEq.h"
+#include "dsp/DiffuseFieldEq.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace bnrl
+{
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -11,20 +13,38 @@ constexpr double pi = 3.14159265358979323846;
 std::vector<double> DiffuseFieldEq::averagePower (const std::vector<const Signal::Vec*>& responses,
                                                   const std::vector<double>& weights, int fftSize)
 {
-    const auto bins = (size_t) fftSize / 2 + 1;
+    const auto n = (size_t) fftSize;
+    const auto bins = n / 2 + 1;
     std::vector<double> power (bins, 0.0);
     double total = 0.0;
-    Signal::Spectrum spectrum ((size_t) fftSize);
-    for (size_t r = 0; r < responses.size(); ++r)
+    Signal::Spectrum spectrum (n);
+    // Two real responses per complex transform: x + iy, taken apart by symmetry.
+    for (size_t r = 0; r < responses.size(); r += 2)
     {
         std::fill (spectrum.begin(), spectrum.end(), std::complex<double> {});
         const auto& x = *responses[r];
-        for (size_t n = 0; n < x.size() && n < spectrum.size(); ++n)
-            spectrum[n] = x[n];
+        for (size_t i = 0; i < x.size() && i < n; ++i)
+            spectrum[i] = x[i];
+        const auto paired = r + 1 < responses.size();
+        if (paired)
+        {
+            const auto& y = *responses[r + 1];
+            for (size_t i = 0; i < y.size() && i < n; ++i)
+                spectrum[i] = { spectrum[i].real(), y[i] };
+        }
         Signal::fft (spectrum, false);
         for (size_t k = 0; k < bins; ++k)
-            power[k] += weights[r] * std::norm (spectrum[k]);
+        {
+            const auto m = std::conj (spectrum[(n - k) % n]);
+            const auto sum = spectrum[k] + m, difference = spectrum[k] - m;
+            power[k] += weights[r] * std::norm (std::complex<double> (0.5 * sum.real(), 0.5 * sum.imag()));
+            if (paired)
+                power[k] += weights[r + 1]
+                            * std::norm (std::complex<double> (0.5 * difference.imag(), -0.5 * difference.real()));
+        }
         total += weights[r];
+        if (paired)
+            total += weights[r + 1];
     }
     for (auto& p : power)
         p /= total;
@@ -114,3 +134,4 @@ Signal::Vec DiffuseFieldEq::design (const std::vector<const Signal::Vec*>& respo
     const auto power = thirdOctaveSmoothed (averagePower (responses, weights, settings.fftSize));
     return minimumPhase (inverseDb (power, settings), settings);
 }
+} // namespace bnrl
