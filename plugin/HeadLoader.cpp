@@ -2,6 +2,8 @@
 
 #include "dsp/SofaReader.h"
 
+#include <filesystem>
+
 namespace
 {
 juce::String quotedName (const juce::File& file) { return "\"" + file.getFileName() + "\""; }
@@ -110,14 +112,27 @@ bool HeadLoader::waitUntilIdle (int timeoutMs) const
 
 bool HeadLoader::readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error)
 {
-    if (! file.existsAsFile())
+    // Only a plain file: a device or a pipe named in a project could be read without end.
+    std::error_code ignored;
+    const auto path = std::filesystem::path (file.getFullPathName().toStdString());
+    bytes.reset();
+    if (! std::filesystem::exists (path, ignored) || std::filesystem::is_directory (path, ignored))
         error = "The file " + quotedName (file) + " cannot be found.";
-    else if (file.getSize() > (juce::int64) bnrl::SofaReader::largestFile)
-        error = "The file " + quotedName (file) + " is larger than 200 MB, too large to be a head.";
-    else if (! file.loadFileAsData (bytes) || bytes.getSize() > bnrl::SofaReader::largestFile)
+    else if (! std::filesystem::is_regular_file (path, ignored))
         error = "The file " + quotedName (file) + " cannot be read.";
+    else if (std::filesystem::file_size (path, ignored) > bnrl::SofaReader::largestFile)
+        error = "The file " + quotedName (file) + " is larger than 200 MB, too large to be a head.";
     else
-        return true;
+    {
+        juce::FileInputStream in (file);
+        const auto read = in.openedOk() ? in.readIntoMemoryBlock (bytes, (ssize_t) bnrl::SofaReader::largestFile + 1) : 0;
+        if (read > bnrl::SofaReader::largestFile)
+            error = "The file " + quotedName (file) + " is larger than 200 MB, too large to be a head.";
+        else if (! in.openedOk() || in.getStatus().failed())
+            error = "The file " + quotedName (file) + " cannot be read.";
+        else
+            return true;
+    }
     bytes.reset();
     return false;
 }

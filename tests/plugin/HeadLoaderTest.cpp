@@ -97,6 +97,7 @@ TEST_F (HeadLoaderTest, RefusedFilesKeepTheHeadPlayingAndSayWhyInOneSentence)
         { notSofa, bnrltest::FakeSofa::refusal },
         { folder.getChildFile ("gone.sofa"), "The file \"gone.sofa\" cannot be found." },
         { folder, "The file \"" + folder.getFileName() + "\" cannot be found." },
+        { juce::File ("/dev/zero"), "The file \"zero\" cannot be read." },
     };
     for (const auto& c : cases)
     {
