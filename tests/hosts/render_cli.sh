@@ -69,6 +69,9 @@ expect_error 1 "does not exist" in.wav nowhere/out.wav
 expect_error 1 '"gone.aurolenpreset" could not be found.' in.wav out.wav --preset-file gone.aurolenpreset
 expect_error 1 '"empty.aurolenpreset" is empty, so it was not loaded.' in.wav out.wav --preset-file empty.aurolenpreset
 expect_error 1 "is empty, so it was not loaded." in.wav keep.wav --preset-file empty.aurolenpreset
+expect_error 1 'The file "nohead.sofa" cannot be found.' in.wav out.wav --hrtf nohead.sofa
+expect_error 1 'The file "folder.wav" cannot be found.' in.wav keep.wav --hrtf folder.wav
+expect_error 2 '--hrtf-eq must be none or diffuse, not "flat".' in.wav out.wav --hrtf x.sofa --hrtf-eq flat
 [ "$(cat keep.wav)" = old ] || fail "a failed render replaced an existing output"
 if [ "$(id -u)" != 0 ]; then
     cp in.wav locked.wav && chmod 000 locked.wav
