@@ -94,6 +94,15 @@ HeadLoader::Choice HeadLoader::choice() const
     return shown.choice;
 }
 
+juce::String HeadLoader::takeNotice()
+{
+    const juce::ScopedLock sl (lock);
+    if (noticeTaken == shown.noticeSerial)
+        return {};
+    noticeTaken = shown.noticeSerial;
+    return shown.notice;
+}
+
 bool HeadLoader::waitUntilIdle (int timeoutMs) const
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -65,6 +65,8 @@ public:
 
     View view() const;
     Choice choice() const;
+    // The latest notice once, for the window to show; empty when it was taken already.
+    juce::String takeNotice();
     // For tests and tools: waits until no request is waiting or running.
     bool waitUntilIdle (int timeoutMs) const;
 
@@ -111,6 +113,7 @@ private:
     std::optional<Request> pending;
     bool busy = false;
     View shown;
+    int noticeTaken = 0;
     std::shared_ptr<const HeadCache::Head> playing; // keeps the shared conversion alive
 
     JUCE_DECLARE_NON_COPYABLE (HeadLoader)
