@@ -30,10 +30,29 @@ juce_add_plugin(Aurolen
 # Debian's JUCE ignores LV2URI; without the define no lilv host can instantiate the bundle.
 target_compile_definitions(Aurolen PUBLIC JucePlugin_LV2URI="${AUROLEN_LV2_URI}")
 
+# Reading SOFA files and converting measured responses into the bank's format, shared by the
+# plug-in and the blob generator: plain C++ compiled once, with no fused multiply-adds chosen differently by the
+# optimiser, so a head converts to the same bytes whatever builds it.
+set(AUROLEN_HRIR_SOURCES
+    ${CMAKE_SOURCE_DIR}/dsp/HrirAlignment.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/Signal.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/DiffuseFieldEq.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/MeasuredSet.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/BlobWriter.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/HeadConverter.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/SofaRaw.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/SofaReader.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/SofaHead.cpp)
+add_library(AurolenHrir STATIC ${AUROLEN_HRIR_SOURCES})
+target_include_directories(AurolenHrir PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(AurolenHrir PRIVATE -ffp-contract=off)
+target_link_libraries(AurolenHrir PRIVATE MysofaStatic)
+
 file(GLOB_RECURSE AUROLEN_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/dsp/*.cpp
      ${CMAKE_SOURCE_DIR}/presets/*.cpp ${CMAKE_SOURCE_DIR}/editor/*.cpp
      ${CMAKE_SOURCE_DIR}/kit/*.cpp ${CMAKE_SOURCE_DIR}/update/*.cpp)
+list(REMOVE_ITEM AUROLEN_SOURCES ${AUROLEN_HRIR_SOURCES})
 target_sources(Aurolen PRIVATE ${AUROLEN_SOURCES})
 target_include_directories(Aurolen PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -68,7 +87,9 @@ target_link_libraries(Aurolen
         juce::juce_dsp
         juce::juce_cryptography
         juce::juce_gui_extra
+        MysofaStatic
     PUBLIC
+        AurolenHrir
         PkgConfig::FLAC
         PkgConfig::SODIUM
         juce::juce_recommended_config_flags

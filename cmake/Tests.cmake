@@ -63,6 +63,10 @@ if(benchmark_FOUND)
         target_link_libraries(bench_${name} PRIVATE AurolenCore benchmark::benchmark)
         target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     endforeach()
+    # Head conversion is timed on the KEMAR measurements, spread over denser grids.
+    if(TARGET bench_sofa_head)
+        target_sources(bench_sofa_head PRIVATE ${CMAKE_SOURCE_DIR}/tests/hrtf/KemarMeasurements.cpp)
+    endif()
 endif()
 
 # Fuzz targets come from a separate clang build (see Fuzz.cmake); when its folder is given,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace bnrl
 {
@@ -56,36 +57,63 @@ void HrirAlignment::fft (std::vector<std::complex<double>>& a, bool inverse)
         if (i < j)
             std::swap (a[i], a[j]);
     }
-    // One table of twiddles for the largest stage; smaller stages step through it. Sets are
-    // analysed with many transforms of one size, so the table is kept per thread.
-    thread_local std::vector<std::complex<double>> forwardTwiddles;
-    if (forwardTwiddles.size() != n / 2)
+    // Twiddles laid out stage by stage (stage of length len at [len / 2 - 1, len - 1)), in both
+    // directions. Sets are analysed with many transforms of one size, so the tables are kept per
+    // thread.
+    thread_local size_t tableSize = 0;
+    thread_local std::vector<double> forwardTable, inverseTable; // re, im interleaved
+    if (tableSize != n)
     {
-        forwardTwiddles.resize (n / 2);
+        tableSize = n;
+        forwardTable.assign (n >= 2 ? 2 * (n - 1) : 0, 0.0);
+        inverseTable.assign (forwardTable.size(), 0.0);
+        std::vector<std::complex<double>> largest (n / 2);
         for (size_t k = 0; k < n / 2; ++k)
         {
             const auto angle = -2.0 * pi * (double) k / (double) n;
-            forwardTwiddles[k] = { std::cos (angle), std::sin (angle) };
+            largest[k] = { std::cos (angle), std::sin (angle) };
         }
-    }
-    const double sign = inverse ? -1.0 : 1.0;
-    const auto* tw = forwardTwiddles.data();
-    auto* data = a.data();
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const auto stride = n / len;
-        for (size_t i = 0; i < n; i += len)
-        {
+        for (size_t len = 2; len <= n; len <<= 1)
             for (size_t k = 0; k < len / 2; ++k)
             {
-                // Written out: the library's complex product checks every result for NaNs.
-                const auto u = data[i + k];
-                const auto x = data[i + k + len / 2];
-                const auto wr = tw[k * stride].real(), wi = sign * tw[k * stride].imag();
-                const std::complex<double> v (x.real() * wr - x.imag() * wi, x.real() * wi + x.imag() * wr);
-                data[i + k] = { u.real() + v.real(), u.imag() + v.imag() };
-                data[i + k + len / 2] = { u.real() - v.real(), u.imag() - v.imag() };
+                const auto w = largest[k * (n / len)];
+                const auto at = 2 * (len / 2 - 1 + k);
+                forwardTable[at] = inverseTable[at] = w.real();
+                forwardTable[at + 1] = w.imag();
+                inverseTable[at + 1] = -1.0 * w.imag();
             }
+    }
+    const auto* table = inverse ? inverseTable.data() : forwardTable.data();
+    auto* data = reinterpret_cast<double*> (a.data());
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const auto half = len / 2;
+        const auto* tw = table + 2 * (half - 1);
+        // Written out: the library's complex product checks every result for NaNs. Short stages
+        // run twiddle by twiddle, long ones block by block, with the same arithmetic either way.
+        const auto butterfly = [data, tw] (size_t top, size_t k, size_t half_)
+        {
+            auto* u = data + 2 * top;
+            auto* x = data + 2 * (top + half_);
+            const auto wr = tw[2 * k], wi = tw[2 * k + 1];
+            const auto vr = x[0] * wr - x[1] * wi, vi = x[0] * wi + x[1] * wr;
+            const auto ur = u[0], ui = u[1];
+            u[0] = ur + vr;
+            u[1] = ui + vi;
+            x[0] = ur - vr;
+            x[1] = ui - vi;
+        };
+        if (half < 8)
+        {
+            for (size_t k = 0; k < half; ++k)
+                for (size_t i = 0; i < n; i += len)
+                    butterfly (i + k, k, half);
+        }
+        else
+        {
+            for (size_t i = 0; i < n; i += len)
+                for (size_t k = 0; k < half; ++k)
+                    butterfly (i + k, k, half);
         }
     }
     if (inverse)
@@ -101,14 +129,23 @@ int HrirAlignment::fftSizeFor (size_t length)
     return size;
 }
 
-HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
+std::vector<std::complex<double>> HrirAlignment::spectrumOf (const Vec& h, size_t n)
 {
-    const auto n = (size_t) fftSize;
     std::vector<std::complex<double>> spectrum (n);
     for (size_t i = 0; i < h.size() && i < n; ++i)
         spectrum[i] = h[i];
     fft (spectrum, false);
+    return spectrum;
+}
 
+HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
+{
+    return minimumPhaseOf (spectrumOf (h, (size_t) fftSize));
+}
+
+HrirAlignment::Vec HrirAlignment::minimumPhaseOf (std::vector<std::complex<double>> spectrum)
+{
+    const auto n = spectrum.size();
     double peak = 0.0;
     for (const auto& v : spectrum)
         peak = std::max (peak, std::abs (v));
@@ -139,16 +176,11 @@ HrirAlignment::Vec HrirAlignment::minimumPhase (const Vec& h, int fftSize)
 
 // Lag in [lowest, highest] where sum of a[i + lag] * b[i], weighted to the band, peaks; to a
 // fraction of a sample by a parabola through the peak and its neighbours.
-double HrirAlignment::bestLag (const Vec& a, const Vec& b, const Settings& settings, int lowest, int highest)
+double HrirAlignment::bestLag (std::vector<std::complex<double>> x, const Vec& b, const Settings& settings,
+                               int lowest, int highest)
 {
-    const auto n = (size_t) fftSizeFor (std::max (a.size(), b.size()));
-    std::vector<std::complex<double>> x (n), y (n);
-    for (size_t i = 0; i < a.size() && i < n; ++i)
-        x[i] = a[i];
-    for (size_t i = 0; i < b.size() && i < n; ++i)
-        y[i] = b[i];
-    fft (x, false);
-    fft (y, false);
+    const auto n = x.size();
+    const auto y = spectrumOf (b, n);
     for (size_t k = 0; k < n; ++k)
     {
         const auto bin = std::min (k, n - k);
@@ -158,6 +190,12 @@ double HrirAlignment::bestLag (const Vec& a, const Vec& b, const Settings& setti
     fft (x, true);
 
     const auto at = [&x, n] (int lag) { return x[(size_t) ((lag % (int) n + (int) n) % (int) n)].real(); };
+    return peakLag (at, lowest, highest);
+}
+
+template <typename Correlation>
+double HrirAlignment::peakLag (Correlation at, int lowest, int highest)
+{
     int best = lowest;
     for (int k = lowest + 1; k <= highest; ++k)
         if (at (k) > at (best))
@@ -175,33 +213,139 @@ double HrirAlignment::arrival (const Vec& h, const Settings& settings)
     if (h.empty())
         return 0.0;
     // A response lags its minimum-phase version by its excess delay.
-    auto minimum = minimumPhase (h, fftSizeFor (h.size()));
+    auto spectrum = spectrumOf (h, (size_t) fftSizeFor (h.size()));
+    auto minimum = minimumPhaseOf (spectrum);
     minimum.resize (h.size()); // what is left of it so late is negligible
-    return bestLag (h, minimum, settings, 0, (int) h.size() - 1);
+    return bestLag (std::move (spectrum), minimum, settings, 0, (int) h.size() - 1);
 }
 
 
+namespace
+{
+using Spectrum = std::vector<std::complex<double>>;
+
+// The spectra of the real signals packed as z = a + ib, taken apart by their symmetry.
+void split (const Spectrum& z, Spectrum& a, Spectrum& b)
+{
+    const auto n = z.size();
+    a.resize (n);
+    b.resize (n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto m = std::conj (z[(n - k) % n]);
+        const auto sum = z[k] + m, difference = z[k] - m;
+        a[k] = { 0.5 * sum.real(), 0.5 * sum.imag() };
+        b[k] = { 0.5 * difference.imag(), -0.5 * difference.real() };
+    }
+}
+
+// Log magnitude with a floor that keeps deep notches from dominating the cepstrum.
+std::vector<double> logMagnitude (const Spectrum& x)
+{
+    std::vector<double> out (x.size());
+    double peak = 0.0;
+    for (size_t k = 0; k < x.size(); ++k)
+    {
+        out[k] = std::abs (x[k]);
+        peak = std::max (peak, out[k]);
+    }
+    const auto floor = std::max (peak * 1.0e-5, 1.0e-300);
+    for (auto& v : out)
+        v = std::log (std::max (v, floor));
+    return out;
+}
+
+// The real cepstrum folded onto positive quefrencies.
+double folded (const std::vector<double>& cepstrum, size_t i)
+{
+    const auto n = cepstrum.size();
+    if (i == 0 || i == n / 2)
+        return cepstrum[i];
+    return i < n / 2 ? 2.0 * cepstrum[i] : 0.0;
+}
+} // namespace
+
+std::pair<double, double> HrirAlignment::arrivals (const Vec& a, const Vec& b, const Settings& settings)
+{
+    if (a.empty() || a.size() != b.size())
+        return { arrival (a, settings), arrival (b, settings) };
+    const auto length = a.size();
+    const auto n = (size_t) fftSizeFor (length);
+    Spectrum z (n), spectrumA, spectrumB, work;
+    for (size_t i = 0; i < length; ++i)
+        z[i] = { a[i], b[i] };
+    fft (z, false);
+    split (z, spectrumA, spectrumB);
+
+    // Minimum-phase versions, both ears of each step in one transform.
+    const auto logA = logMagnitude (spectrumA), logB = logMagnitude (spectrumB);
+    for (size_t k = 0; k < n; ++k)
+        z[k] = { logA[k], logB[k] };
+    fft (z, true);
+    std::vector<double> cepA (n), cepB (n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        cepA[k] = z[k].real();
+        cepB[k] = z[k].imag();
+    }
+    for (size_t k = 0; k < n; ++k)
+        z[k] = { folded (cepA, k), folded (cepB, k) };
+    fft (z, false);
+    Spectrum expA, expB;
+    split (z, expA, expB);
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto ea = std::exp (expA[k]), eb = std::exp (expB[k]);
+        z[k] = { ea.real() - eb.imag(), ea.imag() + eb.real() };
+    }
+    fft (z, true);
+    // What is left of them past the response's length is negligible.
+    for (size_t k = 0; k < n; ++k)
+        z[k] = k < length ? std::complex<double> { z[k].real(), z[k].imag() } : std::complex<double> {};
+    fft (z, false);
+    Spectrum minA, minB;
+    split (z, minA, minB);
+
+    // A response lags its minimum-phase version by its excess delay.
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto bin = std::min (k, n - k);
+        const auto w = bandWeight ((double) bin * settings.rate / (double) n, settings.bandEdge);
+        const auto pa = spectrumA[k] * std::conj (minA[k]) * (w * w);
+        const auto pb = spectrumB[k] * std::conj (minB[k]) * (w * w);
+        z[k] = { pa.real() - pb.imag(), pa.imag() + pb.real() };
+    }
+    fft (z, true);
+    const auto wrap = [n] (int lag) { return (size_t) ((lag % (int) n + (int) n) % (int) n); };
+    const auto highest = (int) length - 1;
+    return { peakLag ([&] (int lag) { return z[wrap (lag)].real(); }, 0, highest),
+             peakLag ([&] (int lag) { return z[wrap (lag)].imag(); }, 0, highest) };
+}
+
 double HrirAlignment::lag (const Vec& a, const Vec& b, int maxLag)
 {
-    const auto correlation = [&a, &b] (int k)
+    // All lags in one pass over b, each summed in the order of n as a lag at a time would.
+    const auto lags = (size_t) (2 * maxLag + 1);
+    std::vector<double> values (lags, 0.0);
+    const auto sizeA = (int) a.size(), sizeB = (int) b.size();
+    for (int n = 0; n < sizeB; ++n)
     {
-        double sum = 0.0;
-        for (int n = std::max (0, -k); n < (int) b.size() && n + k < (int) a.size(); ++n)
-            sum += a[(size_t) (n + k)] * b[(size_t) n];
-        return sum;
-    };
+        // Lags k with 0 <= n + k < sizeA.
+        const auto lowest = std::max (-maxLag, -n), highest = std::min (maxLag, sizeA - 1 - n);
+        const auto bn = b[(size_t) n];
+        const auto* an = a.data() + n;
+        auto* v = values.data() + maxLag;
+        for (int k = lowest; k <= highest; ++k)
+            v[k] += an[k] * bn;
+    }
     int best = -maxLag;
-    auto bestValue = correlation (best);
-    std::vector<double> values ((size_t) (2 * maxLag + 1));
+    auto bestValue = values[0];
     for (int k = -maxLag; k <= maxLag; ++k)
-    {
-        values[(size_t) (k + maxLag)] = correlation (k);
         if (values[(size_t) (k + maxLag)] > bestValue)
         {
             bestValue = values[(size_t) (k + maxLag)];
             best = k;
         }
-    }
     if (best == -maxLag || best == maxLag)
         return (double) best;
     const auto left = values[(size_t) (best - 1 + maxLag)], right = values[(size_t) (best + 1 + maxLag)];
@@ -260,7 +404,17 @@ HrirAlignment::Vec HrirAlignment::consistentArrivals (const std::vector<const Ve
     const auto count = responses.size();
     Vec own (count), tau (count);
     for (size_t i = 0; i < count; ++i)
+        {
+        if (i + 1 < count && responses[i]->size() == responses[i + 1]->size())
+        {
+            std::tie (own[i], own[i + 1]) = arrivals (*responses[i], *responses[i + 1], settings);
+            tau[i] = own[i];
+            tau[i + 1] = own[i + 1];
+            ++i;
+            continue;
+        }
         own[i] = tau[i] = arrival (*responses[i], settings);
+    }
 
     struct Neighbour
     {

@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace bnrl
@@ -28,6 +29,9 @@ public:
     // onset threshold it does not jump when a weak, spread-out response (the far ear at the
     // sides) crosses the threshold on a different lobe.
     static double arrival (const Vec& h, const Settings& settings);
+    // The arrivals of two responses of one length, found together (two real signals share each
+    // complex transform): the same as two calls of arrival() to within rounding.
+    static std::pair<double, double> arrivals (const Vec& a, const Vec& b, const Settings& settings);
 
     // How much later `a` arrives than `b`, at most maxLag samples either way, to a fraction of a
     // sample: the peak of their cross-correlation. For responses of nearby directions, which
@@ -78,6 +82,13 @@ public:
 
 private:
     static int fftSizeFor (size_t length);
-    static double bestLag (const Vec& a, const Vec& b, const Settings& settings, int lowest, int highest);
+    static std::vector<std::complex<double>> spectrumOf (const Vec& h, size_t fftSize);
+    static Vec minimumPhaseOf (std::vector<std::complex<double>> spectrum);
+    // x: the spectrum of the first response, at the transform size used for both.
+    static double bestLag (std::vector<std::complex<double>> x, const Vec& b, const Settings& settings, int lowest,
+                           int highest);
+    // Lag in [lowest, highest] where the circular correlation at(lag) peaks, to a fraction of a sample.
+    template <typename Correlation>
+    static double peakLag (Correlation at, int lowest, int highest);
 };
 } // namespace bnrl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/SofaReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,5 +33,12 @@ public:
     // hundred milliseconds. `builtIn` is the built-in blob, whose rooms the new head keeps.
     static Result convert (const void* data, size_t size, Equalisation equalisation,
                            const void* builtIn, size_t builtInSize);
+
+    // Converts measurements already read (any rate, any length, any grid of at least
+    // leastDirections directions that covers the horizontal plane).
+    static Result convert (const SofaReader::Measurements& measurements, Equalisation equalisation,
+                           const void* builtIn, size_t builtInSize);
+
+    static constexpr size_t leastDirections = 50;
 };
 } // namespace bnrl

@@ -35,5 +35,9 @@ public:
     // Parses a whole file held in memory. On failure returns false with `error` set to one
     // sentence a user can act on, and leaves `out` empty.
     static bool read (const void* data, size_t size, Measurements& out, std::string& error);
+
+    // Reads a file from disk and parses it as read() does; a file over largestFile is refused
+    // before any of it is read.
+    static bool readFile (const std::string& path, Measurements& out, std::string& error);
 };
 } // namespace bnrl

@@ -18,6 +18,7 @@
  #include <string>
 
 using namespace enginetest;
+using bnrl::Signal;
 
 namespace
 {

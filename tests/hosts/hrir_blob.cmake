@@ -18,3 +18,4 @@ if(TARGET hrir_blob_core AND TARGET aurolen_engine_tests AND EXISTS ${AUROLEN_HR
     target_link_libraries(aurolen_engine_tests PRIVATE hrir_blob_core)
     target_compile_definitions(aurolen_engine_tests PRIVATE AUROLEN_KEMAR_SOFA="${AUROLEN_HRIR_SOFA}")
 endif()
+

@@ -1,44 +1,37 @@
 #pragma once
 
-#include "BlobWriter.h"
-#include "MeasuredSet.h"
+#include "dsp/HeadConverter.h"
 
 #include <string>
 
-// The plug-in's built-in data set made from the KEMAR measurements: equalised, regridded onto
-// the format's rings, timed so the front pair peaks at the plug-in's latency, windowed and
-// levelled. Also hands out any measured response in that same frame (delay, window and level),
-// so the grid and the plug-in's output can be judged against the measurements themselves.
+// The plug-in's built-in data set made from the KEMAR measurements: equalised, then put through
+// the same conversion as any head (bnrl::HeadConverter). Also hands out any measured response
+// in that same frame (delay, window and level), so the grid and the plug-in's output can be
+// judged against the measurements themselves.
 class BuiltInSet
 {
 public:
-    static constexpr double rate = 48000.0;
-    static constexpr int taps = 224;
-    static constexpr int frontPeakTap = 83; // the plug-in's latency at 48 kHz
-
-    static const std::vector<BlobWriter::Ring>& gridRings();
+    static constexpr double rate = bnrl::HeadConverter::rate;
+    static constexpr int taps = bnrl::HeadConverter::taps;
+    static constexpr int frontPeakTap = bnrl::HeadConverter::frontPeakTap;
 
     // Reads and equalises the measurements, fills the grid, and fixes the delay and the level.
     bool make (const std::string& sofaPath, std::string& error);
 
-    const MeasuredSet& measured() const { return set; }
-    const std::vector<MeasuredSet::Pair>& grid() const { return pairs; }
-    int leadDelay() const { return lead; }
-    double level() const { return gain; }
+    const bnrl::MeasuredSet& measured() const { return set; }
+    const std::vector<bnrl::MeasuredSet::Pair>& grid() const { return converter.grid(); }
+    int leadDelay() const { return converter.leadDelay(); }
+    double level() const { return converter.level(); }
 
     // A measured direction (index into measured().responses()) as the grid would hold it.
-    MeasuredSet::Pair inBlobFrame (size_t measuredIndex) const;
+    bnrl::MeasuredSet::Pair inBlobFrame (size_t measuredIndex) const;
     // The grid's own interpolation of any direction, in the blob's frame.
-    MeasuredSet::Pair interpolatedInBlobFrame (double azimuth, double elevation) const;
+    bnrl::MeasuredSet::Pair interpolatedInBlobFrame (double azimuth, double elevation) const;
 
     // Writes the blob; false with an error when the front peak would move.
     bool write (const std::string& outPath, std::string& error, std::string& summary) const;
 
 private:
-    MeasuredSet::Pair framed (MeasuredSet::Pair pair) const;
-
-    MeasuredSet set;
-    std::vector<MeasuredSet::Pair> pairs;
-    int lead = 0;
-    double gain = 1.0;
+    bnrl::MeasuredSet set;
+    bnrl::HeadConverter converter;
 };

@@ -16,10 +16,10 @@ struct Score
     double sumAbs = 0.0, worst = 0.0;
     int bands = 0, ears = 0, earsOff = 0;
 
-    void add (const Signal::Vec& predicted, const Signal::Vec& actual, double rate)
+    void add (const bnrl::Signal::Vec& predicted, const bnrl::Signal::Vec& actual, double rate)
     {
-        const auto p = Signal::thirdOctaveLevels (predicted, rate, lowBand, highBand);
-        const auto a = Signal::thirdOctaveLevels (actual, rate, lowBand, highBand);
+        const auto p = bnrl::Signal::thirdOctaveLevels (predicted, rate, lowBand, highBand);
+        const auto a = bnrl::Signal::thirdOctaveLevels (actual, rate, lowBand, highBand);
         double earWorst = 0.0;
         for (size_t k = 0; k < p.size(); ++k)
         {
@@ -34,7 +34,7 @@ struct Score
     }
 };
 
-Score predict (const MeasuredSet& all, bool byRing)
+Score predict (const bnrl::MeasuredSet& all, bool byRing)
 {
     // Ring index of each measurement, in ascending elevation.
     std::map<double, std::vector<size_t>> rings;
@@ -77,11 +77,11 @@ bool HeldOutCheck::run (const std::string& sofaPath, std::string& error)
     if (! built.make (sofaPath, error))
         return false;
     auto set = built.measured();
-    struct Way { const char* name; MeasuredSet::Alignment alignment; double edge; };
+    struct Way { const char* name; bnrl::MeasuredSet::Alignment alignment; double edge; };
     const Way ways[] = {
-        { "plain blend", MeasuredSet::Alignment::none, 0.0 },
-        { "onsets (1/4 of peak)", MeasuredSet::Alignment::onset, 0.0 },
-        { "aligned (arrivals fitted)", MeasuredSet::Alignment::arrival, 3000.0 },
+        { "plain blend", bnrl::MeasuredSet::Alignment::none, 0.0 },
+        { "onsets (1/4 of peak)", bnrl::MeasuredSet::Alignment::onset, 0.0 },
+        { "aligned (arrivals fitted)", bnrl::MeasuredSet::Alignment::arrival, 3000.0 },
     };
     std::printf ("per ear, 1/3-octave bands %.0f Hz to %.0f Hz: mean |error|, worst band, ears with a band off by more than 3 dB\n",
                  lowBand, highBand);

@@ -69,7 +69,7 @@ std::vector<SmallRoom::Image> SmallRoom::images (const Settings& s, double sourc
     return out;
 }
 
-void SmallRoom::addTail (MeasuredSet::Pair& room, double rate, double directArrival, const Settings& s)
+void SmallRoom::addTail (bnrl::MeasuredSet::Pair& room, double rate, double directArrival, const Settings& s)
 {
     // Level of the reflections over the last part of the early window, as energy per sample.
     const auto from = (size_t) std::lround (directArrival + (s.earlyEnd - 2.0 * s.tailFade) * rate);
@@ -101,7 +101,7 @@ void SmallRoom::addTail (MeasuredSet::Pair& room, double rate, double directArri
     }
 }
 
-void SmallRoom::fadeOutEnd (MeasuredSet::Pair& room, double rate, const Settings& s)
+void SmallRoom::fadeOutEnd (bnrl::MeasuredSet::Pair& room, double rate, const Settings& s)
 {
     const auto fade = (size_t) std::lround (s.endFade * rate);
     const auto size = room.left.size();
@@ -113,18 +113,18 @@ void SmallRoom::fadeOutEnd (MeasuredSet::Pair& room, double rate, const Settings
     }
 }
 
-MeasuredSet::Pair SmallRoom::render (const MeasuredSet& set, double sourceAzimuth, double directArrival,
+bnrl::MeasuredSet::Pair SmallRoom::render (const bnrl::MeasuredSet& set, double sourceAzimuth, double directArrival,
                                      int leadDelay, const Settings& s)
 {
     const auto rate = set.sampleRate();
     const auto length = (size_t) s.samples;
-    MeasuredSet::Pair room { Signal::Vec (length, 0.0), Signal::Vec (length, 0.0) };
+    bnrl::MeasuredSet::Pair room { bnrl::Signal::Vec (length, 0.0), bnrl::Signal::Vec (length, 0.0) };
     for (const auto& image : images (s, sourceAzimuth))
     {
         const auto hrir = set.interpolated (image.azimuth, image.elevation);
         const auto shift = leadDelay + image.delay * rate;
-        const auto left = Signal::delayed (hrir.left, shift, length);
-        const auto right = Signal::delayed (hrir.right, shift, length);
+        const auto left = bnrl::Signal::delayed (hrir.left, shift, length);
+        const auto right = bnrl::Signal::delayed (hrir.right, shift, length);
         for (size_t n = 0; n < length; ++n)
         {
             room.left[n] += image.gain * left[n];

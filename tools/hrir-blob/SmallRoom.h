@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeasuredSet.h"
+#include "dsp/MeasuredSet.h"
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ public:
     // Stereo response for a source at the given azimuth (counter-clockwise, on the ear plane).
     // `directArrival` is the sample at which the direct sound's main peak would land; reflections
     // are placed relative to it. `leadDelay` is the delay every head response receives.
-    static MeasuredSet::Pair render (const MeasuredSet& set, double sourceAzimuth, double directArrival,
+    static bnrl::MeasuredSet::Pair render (const bnrl::MeasuredSet& set, double sourceAzimuth, double directArrival,
                                      int leadDelay, const Settings& settings);
 
 private:
@@ -40,6 +40,6 @@ private:
     };
 
     static std::vector<Image> images (const Settings& settings, double sourceAzimuth);
-    static void addTail (MeasuredSet::Pair& room, double rate, double directArrival, const Settings& settings);
-    static void fadeOutEnd (MeasuredSet::Pair& room, double rate, const Settings& settings);
+    static void addTail (bnrl::MeasuredSet::Pair& room, double rate, double directArrival, const Settings& settings);
+    static void fadeOutEnd (bnrl::MeasuredSet::Pair& room, double rate, const Settings& settings);
 };

@@ -3,6 +3,8 @@
 #include <complex>
 #include <vector>
 
+namespace bnrl
+{
 // Sample-domain helpers shared by the generator's stages; all in double precision.
 class Signal
 {
@@ -33,3 +35,4 @@ public:
     // In-place radix-2 FFT; size must be a power of two. The inverse is scaled by 1 / size.
     static void fft (Spectrum& a, bool inverse);
 };
+} // namespace bnrl

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Signal.h"
+#include "dsp/Signal.h"
 
 #include <cstdint>
 #include <string>
 
+namespace bnrl
+{
 // Writes the "GYHR" version 1 blob: little-endian header, ring table, direction records and
 // room records, each channel as i16 samples with a shared scale and a per-record gain.
 class BlobWriter
@@ -43,3 +45,4 @@ private:
 
     std::vector<uint8_t> out;
 };
+} // namespace bnrl

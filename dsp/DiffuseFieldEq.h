@@ -1,7 +1,9 @@
 #pragma once
 
-#include "Signal.h"
+#include "dsp/Signal.h"
 
+namespace bnrl
+{
 // Minimum-phase filter that flattens the solid-angle-weighted average power response of a set
 // of measurements (removing what every direction shares: the loudspeaker, the microphones and the
 // average head and ear), limited to a band and a range of boost and cut.
@@ -29,3 +31,4 @@ private:
     static std::vector<double> inverseDb (const std::vector<double>& power, const Settings& settings);
     static Signal::Vec minimumPhase (const std::vector<double>& gainDb, const Settings& settings);
 };
+} // namespace bnrl

@@ -1,13 +1,15 @@
-#include "Signal.h"
+#include "dsp/Signal.h"
 
 #include "dsp/HrirAlignment.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace bnrl
+{
 namespace
 {
-constexpr double sincHalfWidth = bnrl::HrirAlignment::sincHalfWidth;
+constexpr double sincHalfWidth = HrirAlignment::sincHalfWidth;
 } // namespace
 
 std::vector<Signal::Vec> Signal::resampled (const std::vector<Vec>& signals, double fromRate, double toRate)
@@ -28,7 +30,7 @@ std::vector<Signal::Vec> Signal::resampled (const std::vector<Vec>& signals, dou
         const auto last = std::min (size - 1, (int) std::floor (t + halfWidth));
         kernel.clear();
         for (int k = first; k <= last; ++k)
-            kernel.push_back (bnrl::HrirAlignment::kaiserSinc (t - k, cutoff, halfWidth));
+            kernel.push_back (HrirAlignment::kaiserSinc (t - k, cutoff, halfWidth));
         for (size_t s = 0; s < signals.size(); ++s)
         {
             double sum = 0.0;
@@ -42,7 +44,7 @@ std::vector<Signal::Vec> Signal::resampled (const std::vector<Vec>& signals, dou
 
 Signal::Vec Signal::delayed (const Vec& x, double delay, size_t length)
 {
-    return bnrl::HrirAlignment::shifted (x, delay, length);
+    return HrirAlignment::shifted (x, delay, length);
 }
 
 double Signal::onset (const Vec& x, double fraction)
@@ -91,7 +93,7 @@ double Signal::peak (const Vec& x)
 
 void Signal::fft (Spectrum& a, bool inverse)
 {
-    bnrl::HrirAlignment::fft (a, inverse);
+    HrirAlignment::fft (a, inverse);
 }
 
 std::vector<double> Signal::thirdOctaveCentres (double lowCentre, double highCentre)
@@ -128,3 +130,4 @@ std::vector<double> Signal::thirdOctaveLevels (const Vec& x, double rate, double
     }
     return levels;
 }
+} // namespace bnrl

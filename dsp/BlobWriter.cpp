@@ -1,10 +1,12 @@
-#include "BlobWriter.h"
+#include "dsp/BlobWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+namespace bnrl
+{
 BlobWriter::Quantised BlobWriter::quantised (const Signal::Vec& left, const Signal::Vec& right, float scale)
 {
     const auto peak = std::max (Signal::peak (left), Signal::peak (right));
@@ -101,3 +103,4 @@ bool BlobWriter::save (const std::string& path) const
     const auto written = std::fwrite (out.data(), 1, out.size(), file);
     return std::fclose (file) == 0 && written == out.size();
 }
+} // namespace bnrl

@@ -1,8 +1,10 @@
-#include "DiffuseFieldEq.h"
+#include "dsp/DiffuseFieldEq.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace bnrl
+{
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -114,3 +116,4 @@ Signal::Vec DiffuseFieldEq::design (const std::vector<const Signal::Vec*>& respo
     const auto power = thirdOctaveSmoothed (averagePower (responses, weights, settings.fftSize));
     return minimumPhase (inverseDb (power, settings), settings);
 }
+} // namespace bnrl
