@@ -201,6 +201,8 @@ private:
             ok = false;
             return;
         }
+        if (n == 0)
+            return; // an empty array's data() may be null, which memcpy must not see
         std::memcpy (out, p, n);
         skip (n);
     }
