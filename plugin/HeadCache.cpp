@@ -31,6 +31,12 @@ std::shared_ptr<const HeadCache::Head> lookUp (const std::pair<juce::String, int
 }
 } // namespace
 
+HeadCache::Converter HeadCache::sofaConverter()
+{
+    using FromBytes = bnrl::SofaHead::Result (*) (const void*, size_t, Equalisation, const void*, size_t);
+    return static_cast<FromBytes> (&bnrl::SofaHead::convert);
+}
+
 juce::String HeadCache::contentHash (const void* data, size_t size)
 {
     unsigned char digest[32] {};

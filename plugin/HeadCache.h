@@ -32,6 +32,9 @@ public:
         juce::String error;               // one sentence when refused
     };
 
+    // The library's converter of SOFA files' bytes.
+    static Converter sofaConverter();
+
     // The content hash a project keeps with its choice: BLAKE2b-256 of the bytes, in hex.
     static juce::String contentHash (const void* data, size_t size);
 

@@ -43,7 +43,7 @@ public:
     };
 
     HeadLoader (GyrelleEngine& engine, const void* builtIn, size_t builtInSize,
-                HeadCache::Converter converter = bnrl::SofaHead::convert);
+                HeadCache::Converter converter = HeadCache::sofaConverter());
     ~HeadLoader() override;
 
     // Replaces the converter (for tests); waits for a running load first.

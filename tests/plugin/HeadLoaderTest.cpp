@@ -150,3 +150,51 @@ TEST_F (HeadLoaderTest, BackToTheBuiltInHeadAndANewRateWhileLoading)
     EXPECT_EQ (a.engine.hrirBank().dirs[400].left, builtIn.dirs[400].left);
     EXPECT_NE (a.engine.hrirBank().dirs[400].left, builtIn.dirs[400].right);
 }
+
+// The whole path with the library's own reader and converter: Debian's KEMAR file and the small
+// synthetic fixtures become heads that hear a source on the right on the right; damaged ones are
+// refused with the reader's sentence and the head playing stays.
+TEST (HeadLoaderSofa, RealFilesBecomeHeadsAndBadOnesAreRefused)
+{
+    const juce::File kemar ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa");
+    if (! bnrltest::builtInBlob().exists() || ! kemar.existsAsFile())
+        GTEST_SKIP() << "the built-in data set or Debian's KEMAR file is not available";
+    const auto fixtures = juce::File (AUROLEN_SOURCE_DIR).getChildFile ("tests/hrtf/fixtures");
+
+    const auto blob = bnrltest::builtInBlob();
+    GyrelleEngine engine (blob.data, blob.size);
+    HeadLoader loader (engine, blob.data, blob.size);
+    loader.setRate (48000.0);
+    engine.prepare (48000.0, 512, 2);
+    const int latency = engine.latencySamples();
+
+    GyrelleSettings right;
+    right.direction = 90.0f;
+    int changes = 0;
+    for (const auto& file : { kemar, fixtures.getChildFile ("rings-44k.sofa"), fixtures.getChildFile ("rings-96k.sofa"),
+                              fixtures.getChildFile ("rings-44k-cartesian.sofa") })
+    {
+        EXPECT_EQ (loader.loadFileNow (file, HeadLoader::Equalisation::diffuseField), juce::String()) << file.getFileName();
+        EXPECT_FALSE (loader.view().builtInPlaying);
+        juce::AudioBuffer<float> noise (2, 9600);
+        juce::Random random (5);
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (0, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+        noise.copyFrom (1, 0, noise, 0, 0, noise.getNumSamples());
+        engine.process (noise, right);
+        EXPECT_EQ (engine.headChanges(), ++changes) << file.getFileName();
+        EXPECT_GT (noise.getRMSLevel (1, 4800, 4800), 1.4f * noise.getRMSLevel (0, 4800, 4800)) << file.getFileName();
+        EXPECT_EQ (engine.latencySamples(), latency);
+    }
+
+    const auto playing = loader.view().headName;
+    const std::pair<const char*, const char*> refusals[] = {
+        { "bad-not-sofa.sofa", "The file is not a SOFA file." },
+        { "bad-one-receiver.sofa", "The file has 1 receiver; a head needs exactly 2" },
+    };
+    for (const auto& [name, sentence] : refusals)
+    {
+        EXPECT_TRUE (loader.loadFileNow (fixtures.getChildFile (name), HeadLoader::Equalisation::diffuseField).startsWith (sentence)) << name;
+        EXPECT_EQ (loader.view().headName, playing);
+    }
+}
