@@ -1,6 +1,8 @@
 #include "plugin/HeadCache.h"
 
-#include <sodium.h>
+// Header-only, so the plug-in needs no xxHash library at run time.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <map>
 #include <mutex>
@@ -39,9 +41,9 @@ HeadCache::Converter HeadCache::sofaConverter()
 
 juce::String HeadCache::contentHash (const void* data, size_t size)
 {
-    unsigned char digest[32] {};
-    crypto_generichash (digest, sizeof (digest), static_cast<const unsigned char*> (data), size, nullptr, 0);
-    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
+    XXH128_canonical_t digest {};
+    XXH128_canonicalFromHash (&digest, XXH3_128bits (data, size));
+    return juce::String::toHexString (digest.digest, (int) sizeof (digest.digest), 0);
 }
 
 HeadCache::Outcome HeadCache::get (const void* data, size_t size, const juce::String& hash, Equalisation equalisation,

@@ -35,7 +35,9 @@ public:
     // The library's converter of SOFA files' bytes.
     static Converter sofaConverter();
 
-    // The content hash a project keeps with its choice: BLAKE2b-256 of the bytes, in hex.
+    // The content hash a project keeps with its choice: XXH3-128 of the bytes, in hex. Fast
+    // enough that a second load of a head costs well under a millisecond; it tells files apart,
+    // it does not guard against forgery (the user picks the file anyway).
     static juce::String contentHash (const void* data, size_t size);
 
     // The converted head for these bytes (whose hash is given), converting them only when no

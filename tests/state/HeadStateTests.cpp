@@ -44,7 +44,7 @@ TEST_F (HeadStateTest, TheChoiceOfHeadRoundTripsWithPathHashAndEqualisation)
 
     const auto head = headIn (state);
     EXPECT_EQ (head.getProperty ("path").toString(), file.getFullPathName());
-    EXPECT_EQ (head.getProperty ("hash").toString().length(), 64);
+    EXPECT_EQ (head.getProperty ("hash").toString().length(), 32);
     EXPECT_EQ (head.getProperty ("equalise").toString(), "none");
 
     restoreState (second, state);
