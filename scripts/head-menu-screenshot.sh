@@ -48,5 +48,5 @@ sleep 3
 xdotool mousemove $((ex + 890)) $((ey + 20)) click 1
 sleep 1
 import -window root "$work/root.png"
-convert "$work/root.png" -crop "1200x600+${ex}+${ey}" +repage "$out"
+convert "$work/root.png" -crop "1148x600+${ex}+${ey}" +repage "$out"
 echo "wrote $out"
