@@ -2,6 +2,12 @@
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "AUROLEN_FUZZ needs clang")
 endif()
+# Tracing every comparison in the response-conversion loops makes converting one head take tens
+# of seconds; their branches are arithmetic, not parsing, so only edge coverage is kept there.
+if(TARGET AurolenHrir)
+    target_compile_options(AurolenHrir PRIVATE -fno-sanitize-coverage=trace-cmp)
+endif()
+
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
 foreach(src ${fuzz_sources})
     get_filename_component(name ${src} NAME_WE)

@@ -45,7 +45,7 @@ set(AUROLEN_HRIR_SOURCES
     ${CMAKE_SOURCE_DIR}/dsp/SofaHead.cpp)
 add_library(AurolenHrir STATIC ${AUROLEN_HRIR_SOURCES})
 target_include_directories(AurolenHrir PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(AurolenHrir PRIVATE -ffp-contract=off)
+target_compile_options(AurolenHrir PRIVATE -ffp-contract=off -O3)
 target_link_libraries(AurolenHrir PRIVATE MysofaStatic)
 
 file(GLOB_RECURSE AUROLEN_SOURCES CONFIGURE_DEPENDS

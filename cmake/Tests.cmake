@@ -80,10 +80,15 @@ if(AUROLEN_FUZZ_BIN_DIR)
         set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
         file(MAKE_DIRECTORY ${corpus})
         set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name})
+        # Converting a whole head under the sanitizers takes seconds per accepted file.
+        set(input_seconds 10)
+        if(name STREQUAL "sofa_load")
+            set(input_seconds 60)
+        endif()
         add_test(NAME fuzz.${name}
                  COMMAND ${AUROLEN_FUZZ_BIN_DIR}/fuzz_${name}
                          -max_total_time=${AUROLEN_FUZZ_SECONDS} -rss_limit_mb=4096
-                         -timeout=10 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crash-${name}- ${corpus} ${seeds})
+                         -timeout=${input_seconds} -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-crash-${name}- ${corpus} ${seeds})
         set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
     endforeach()
 endif()

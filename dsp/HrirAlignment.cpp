@@ -39,34 +39,72 @@ double HrirAlignment::kaiserSinc (double t, double cutoff, double halfWidth)
     if (std::abs (t) >= halfWidth)
         return 0.0;
     const auto r = t / halfWidth;
-    const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta);
+    static const auto windowScale = besselI0 (kaiserBeta);
+    const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / windowScale;
     const auto x = pi * cutoff * t;
     const auto sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (x) / x;
     return cutoff * sinc * window;
 }
 
+namespace
+{
+// One block of a stage: top[k] +- w[k] x bottom[k], over separate runs of memory (said so, the
+// loop is vectorised).
+void butterflies (double* __restrict topRe, double* __restrict topIm, double* __restrict bottomRe,
+                  double* __restrict bottomIm, const double* __restrict wr, const double* __restrict wi, size_t half)
+{
+    for (size_t k = 0; k < half; ++k)
+    {
+        const auto vr = bottomRe[k] * wr[k] - bottomIm[k] * wi[k];
+        const auto vi = bottomRe[k] * wi[k] + bottomIm[k] * wr[k];
+        const auto tr = topRe[k], ti = topIm[k];
+        topRe[k] = tr + vr;
+        topIm[k] = ti + vi;
+        bottomRe[k] = tr - vr;
+        bottomIm[k] = ti - vi;
+    }
+}
+} // namespace
+
 void HrirAlignment::fft (std::vector<std::complex<double>>& a, bool inverse)
 {
     const auto n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
+    // Real and imaginary parts apart, in bit-reversed order, so that each stage's loop runs over
+    // plain arrays.
+    thread_local std::vector<double> re, im;
+    thread_local std::vector<size_t> reversed;
+    if (reversed.size() != n)
     {
-        auto bit = n >> 1;
-        for (; j & bit; bit >>= 1)
+        reversed.assign (n, 0);
+        for (size_t i = 1, j = 0; i < n; ++i)
+        {
+            auto bit = n >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
             j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
+            reversed[i] = j;
+        }
     }
-    // Twiddles laid out stage by stage (stage of length len at [len / 2 - 1, len - 1)), in both
-    // directions. Sets are analysed with many transforms of one size, so the tables are kept per
-    // thread.
+    re.resize (n);
+    im.resize (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& v = a[reversed[i]];
+        re[i] = v.real();
+        im[i] = v.imag();
+    }
+    // Twiddles laid out stage by stage (stage of length len at [len / 2 - 1, len - 1)), real
+    // and imaginary parts apart, in both directions. Sets are analysed with many transforms of
+    // one size, so the tables are kept per thread.
     thread_local size_t tableSize = 0;
-    thread_local std::vector<double> forwardTable, inverseTable; // re, im interleaved
+    thread_local std::vector<double> twiddleRe, forwardIm, inverseIm;
     if (tableSize != n)
     {
         tableSize = n;
-        forwardTable.assign (n >= 2 ? 2 * (n - 1) : 0, 0.0);
-        inverseTable.assign (forwardTable.size(), 0.0);
+        const auto entries = n >= 2 ? n - 1 : 0;
+        twiddleRe.assign (entries, 0.0);
+        forwardIm.assign (entries, 0.0);
+        inverseIm.assign (entries, 0.0);
         std::vector<std::complex<double>> largest (n / 2);
         for (size_t k = 0; k < n / 2; ++k)
         {
@@ -77,45 +115,45 @@ void HrirAlignment::fft (std::vector<std::complex<double>>& a, bool inverse)
             for (size_t k = 0; k < len / 2; ++k)
             {
                 const auto w = largest[k * (n / len)];
-                const auto at = 2 * (len / 2 - 1 + k);
-                forwardTable[at] = inverseTable[at] = w.real();
-                forwardTable[at + 1] = w.imag();
-                inverseTable[at + 1] = -1.0 * w.imag();
+                const auto at = len / 2 - 1 + k;
+                twiddleRe[at] = w.real();
+                forwardIm[at] = w.imag();
+                inverseIm[at] = -1.0 * w.imag();
             }
     }
-    const auto* table = inverse ? inverseTable.data() : forwardTable.data();
-    auto* data = reinterpret_cast<double*> (a.data());
+    const auto* tableIm = inverse ? inverseIm.data() : forwardIm.data();
+    auto* xr = re.data();
+    auto* xi = im.data();
     for (size_t len = 2; len <= n; len <<= 1)
     {
         const auto half = len / 2;
-        const auto* tw = table + 2 * (half - 1);
+        const auto* wrs = twiddleRe.data() + (half - 1);
+        const auto* wis = tableIm + (half - 1);
         // Written out: the library's complex product checks every result for NaNs. Short stages
         // run twiddle by twiddle, long ones block by block, with the same arithmetic either way.
-        const auto butterfly = [data, tw] (size_t top, size_t k, size_t half_)
+        const auto butterfly = [xr, xi] (size_t top, size_t bottom, double wr, double wi)
         {
-            auto* u = data + 2 * top;
-            auto* x = data + 2 * (top + half_);
-            const auto wr = tw[2 * k], wi = tw[2 * k + 1];
-            const auto vr = x[0] * wr - x[1] * wi, vi = x[0] * wi + x[1] * wr;
-            const auto ur = u[0], ui = u[1];
-            u[0] = ur + vr;
-            u[1] = ui + vi;
-            x[0] = ur - vr;
-            x[1] = ui - vi;
+            const auto vr = xr[bottom] * wr - xi[bottom] * wi, vi = xr[bottom] * wi + xi[bottom] * wr;
+            const auto ur = xr[top], ui = xi[top];
+            xr[top] = ur + vr;
+            xi[top] = ui + vi;
+            xr[bottom] = ur - vr;
+            xi[bottom] = ui - vi;
         };
         if (half < 8)
         {
             for (size_t k = 0; k < half; ++k)
                 for (size_t i = 0; i < n; i += len)
-                    butterfly (i + k, k, half);
+                    butterfly (i + k, i + k + half, wrs[k], wis[k]);
         }
         else
         {
             for (size_t i = 0; i < n; i += len)
-                for (size_t k = 0; k < half; ++k)
-                    butterfly (i + k, k, half);
+                butterflies (xr + i, xi + i, xr + i + half, xi + i + half, wrs, wis, half);
         }
     }
+    for (size_t i = 0; i < n; ++i)
+        a[i] = { re[i], im[i] };
     if (inverse)
         for (auto& v : a)
             v /= (double) n;
@@ -240,18 +278,23 @@ void split (const Spectrum& z, Spectrum& a, Spectrum& b)
 }
 
 // Log magnitude with a floor that keeps deep notches from dominating the cepstrum.
+// x is the spectrum of a real signal as split() leaves it: x[n - k] is exactly the conjugate of
+// x[k], so the upper half mirrors the lower.
 std::vector<double> logMagnitude (const Spectrum& x)
 {
-    std::vector<double> out (x.size());
+    const auto n = x.size();
+    std::vector<double> out (n);
     double peak = 0.0;
-    for (size_t k = 0; k < x.size(); ++k)
+    for (size_t k = 0; k <= n / 2; ++k)
     {
         out[k] = std::abs (x[k]);
         peak = std::max (peak, out[k]);
     }
     const auto floor = std::max (peak * 1.0e-5, 1.0e-300);
-    for (auto& v : out)
-        v = std::log (std::max (v, floor));
+    for (size_t k = 0; k <= n / 2; ++k)
+        out[k] = std::log (std::max (out[k], floor));
+    for (size_t k = n / 2 + 1; k < n; ++k)
+        out[k] = out[n - k];
     return out;
 }
 
@@ -293,10 +336,13 @@ std::pair<double, double> HrirAlignment::arrivals (const Vec& a, const Vec& b, c
     fft (z, false);
     Spectrum expA, expB;
     split (z, expA, expB);
-    for (size_t k = 0; k < n; ++k)
+    // Each half mirrors the other (conjugates), and so do their exponentials.
+    for (size_t k = 0; k <= n / 2; ++k)
     {
         const auto ea = std::exp (expA[k]), eb = std::exp (expB[k]);
         z[k] = { ea.real() - eb.imag(), ea.imag() + eb.real() };
+        if (k > 0 && k < n / 2)
+            z[n - k] = { ea.real() + eb.imag(), -ea.imag() + eb.real() };
     }
     fft (z, true);
     // What is left of them past the response's length is negligible.
@@ -471,15 +517,15 @@ HrirAlignment::Vec HrirAlignment::shifted (const Vec& x, double delay, size_t le
     for (int j = -half + 1; j <= half; ++j)
         kernel[(size_t) (j + half - 1)] = kaiserSinc ((double) j - frac, 1.0, sincHalfWidth);
     const auto base = (long) whole;
+    const auto size = (long) x.size();
     for (size_t n = 0; n < length; ++n)
     {
+        // Only the taps that land inside x, in the same order.
+        const auto from = std::max ((long) -half + 1, (long) n - base - size + 1);
+        const auto to = std::min ((long) half, (long) n - base);
         double sum = 0.0;
-        for (int j = -half + 1; j <= half; ++j)
-        {
-            const auto k = (long) n - base - j;
-            if (k >= 0 && k < (long) x.size())
-                sum += x[(size_t) k] * kernel[(size_t) (j + half - 1)];
-        }
+        for (auto j = from; j <= to; ++j)
+            sum += x[(size_t) ((long) n - base - j)] * kernel[(size_t) (j + half - 1)];
         y[n] = sum;
     }
     return y;

@@ -77,16 +77,29 @@ bool writeAll (int fd, const void* p, size_t n)
 
 // libmysofa's reader of bytes in memory (mysofa_load_data) reads past the end of the buffer
 // when a damaged file points beyond its own end; its file reader just comes back short there.
-// So the bytes go through an anonymous temporary file, opened again by its descriptor.
+// So the bytes go through an anonymous temporary file, opened again by its descriptor. Where no
+// temporary file can be made, the memory reader still serves: its faults end this process only.
+const MYSOFA_HRTF* loadedSofa (const void* data, size_t size)
+{
+    int err = 0;
+    const MYSOFA_HRTF* h = nullptr;
+    FILE* file = std::tmpfile();
+    if (file != nullptr && std::fwrite (data, 1, size, file) == size && std::fflush (file) == 0)
+    {
+        std::rewind (file);
+        h = mysofa_load (("/dev/fd/" + std::to_string (fileno (file))).c_str(), &err);
+    }
+    else
+    {
+        h = mysofa_load_data (static_cast<const char*> (data), size, &err);
+    }
+    return err == MYSOFA_OK ? h : nullptr;
+}
+
 bool sendLoaded (const void* data, size_t size, int fd)
 {
-    FILE* file = std::tmpfile();
-    if (file == nullptr || std::fwrite (data, 1, size, file) != size || std::fflush (file) != 0)
-        return false;
-    std::rewind (file);
-    int err = 0;
-    const auto* h = mysofa_load (("/dev/fd/" + std::to_string (fileno (file))).c_str(), &err);
-    if (h == nullptr || err != MYSOFA_OK)
+    const auto* h = loadedSofa (data, size);
+    if (h == nullptr)
         return false;
 
     Message m;

@@ -4,6 +4,7 @@
 // and every result must load and keep the plug-in's latency.
 #include "dsp/HeadConverter.h"
 #include "dsp/HrirBank.h"
+#include "dsp/MeasuredSet.h"
 #include "dsp/SofaHead.h"
 #include "hrtf/KemarMeasurements.h"
 #include "support/BuiltInBlob.h"
@@ -214,6 +215,92 @@ TEST (SofaHead, EveryHeadLoadsAndKeepsTheLatencyAtEveryRate)
             EXPECT_EQ (bank.current->onset, reference.current->onset) << rate;
             EXPECT_EQ (bank.current->rooms.size(), reference.current->rooms.size());
         }
+    }
+}
+
+// Mean and worst difference of the 1/3-octave bands (500 Hz to 12.5 kHz) of two banks, over
+// every direction and ear.
+std::pair<double, double> bandDifference (const bnrl::HrirBank& a, const bnrl::HrirBank& b)
+{
+    double sum = 0.0, worst = 0.0;
+    int count = 0;
+    for (size_t d = 0; d < a.dirs.size(); ++d)
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            std::vector<double> x, y;
+            const auto& ta = ear == 0 ? a.dirs[d].left : a.dirs[d].right;
+            const auto& tb = ear == 0 ? b.dirs[d].left : b.dirs[d].right;
+            for (size_t n = 0; n < ta.size(); ++n)
+            {
+                x.push_back (ta[n] * a.dirs[d].gain);
+                y.push_back (tb[n] * b.dirs[d].gain);
+            }
+            const auto lx = bnrl::Signal::thirdOctaveLevels (x, 48000.0, 500.0, 12500.0);
+            const auto ly = bnrl::Signal::thirdOctaveLevels (y, 48000.0, 500.0, 12500.0);
+            for (size_t k = 0; k < lx.size(); ++k)
+            {
+                sum += std::abs (lx[k] - ly[k]);
+                worst = std::max (worst, std::abs (lx[k] - ly[k]));
+                ++count;
+            }
+        }
+    return { sum / count, worst };
+}
+
+TEST (SofaHead, LongResponsesAreCutAfterTheirSoundAndShortOnesPadded)
+{
+    BNRL_NEEDS_KEMAR();
+    const auto reference = loaded (kemarHead (SofaHead::Equalisation::diffuseField));
+
+    // Half a second per response, most of it silence before and after the sound.
+    auto longer = bnrltest::kemarMeasurements();
+    for (auto& r : longer.responses)
+        for (auto* ear : { &r.left, &r.right })
+        {
+            ear->insert (ear->begin(), 300, 0.0);
+            ear->resize (22050, 0.0);
+        }
+    bnrl::MeasuredSet cut;
+    cut.load (longer, 48000.0);
+    const auto& kept = cut.responses();
+    ASSERT_EQ (kept.size(), longer.responses.size());
+    EXPECT_LT (kept.front().left.size(), (size_t) (0.015 * 48000.0)) << "cut after the sound";
+    double keptEnergy = 0.0, allEnergy = 0.0;
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        keptEnergy += bnrl::Signal::energy (kept[i].left) + bnrl::Signal::energy (kept[i].right);
+        allEnergy += bnrl::Signal::energy (longer.responses[i].left) + bnrl::Signal::energy (longer.responses[i].right);
+    }
+    // All of the sound is kept (more samples a second carry proportionally more energy).
+    EXPECT_NEAR (keptEnergy / allEnergy, 48000.0 / longer.rate, 0.02);
+
+    const auto longHead = converted (longer, SofaHead::Equalisation::diffuseField);
+    ASSERT_TRUE (longHead.ok()) << longHead.error;
+    const auto [longMean, longWorst] = bandDifference (reference, loaded (longHead));
+    EXPECT_LT (longMean, 0.3);
+    EXPECT_LT (longWorst, 6.0);
+
+    // 2 ms per response: the head is coarser but whole, and in time.
+    auto shorter = bnrltest::kemarMeasurements();
+    for (auto& r : shorter.responses)
+    {
+        r.left.resize (96);
+        r.right.resize (96);
+    }
+    const auto shortHead = converted (shorter, SofaHead::Equalisation::diffuseField);
+    ASSERT_TRUE (shortHead.ok()) << shortHead.error;
+    const auto shortBank = loaded (shortHead);
+    const auto side = horizontal (shortBank, rightSide);
+    EXPECT_GT (energyDb (side.right) - energyDb (side.left), 10.0);
+    EXPECT_LT (bnrl::Signal::onset (side.right, 0.1) + 10.0, bnrl::Signal::onset (side.left, 0.1));
+    EXPECT_LT (bandDifference (reference, shortBank).first, 3.0);
+
+    for (const auto* head : { &longHead, &shortHead })
+    {
+        auto bank = loaded (*head);
+        bank.prepare (48000.0);
+        ASSERT_NE (bank.current, nullptr);
+        EXPECT_EQ (bank.current->onset, bnrl::HeadConverter::frontPeakTap);
     }
 }
 
