@@ -4,8 +4,11 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 # Tracing every comparison in the response-conversion loops makes converting one head take tens
 # of seconds; their branches are arithmetic, not parsing, so only edge coverage is kept there.
+# The SOFA reader's checks, which the same library holds, keep it: that is where bytes are judged.
 if(TARGET AurolenHrir)
     target_compile_options(AurolenHrir PRIVATE -fno-sanitize-coverage=trace-cmp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/dsp/SofaReader.cpp ${CMAKE_SOURCE_DIR}/dsp/SofaRaw.cpp
+                                TARGET_DIRECTORY AurolenHrir PROPERTIES COMPILE_OPTIONS -fsanitize-coverage=trace-cmp)
 endif()
 
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
