@@ -65,20 +65,44 @@ bnrl::HrirBank GyrelleEngine::loadedBank (const void* blob, size_t size)
 }
 
 GyrelleEngine::GyrelleEngine (const void* blob, size_t size)
-    : bank (loadedBank (blob, size)), roomStage ((int) bank.rooms.size())
+    : head (loadedBank (blob, size), 0.0), roomStage ((int) head.bank.rooms.size())
 {
 }
 
-GyrelleEngine::~GyrelleEngine() = default;
+GyrelleEngine::~GyrelleEngine()
+{
+    delete offered.exchange (nullptr);
+    releaseRetiredHeads();
+}
+
+void GyrelleEngine::offerHead (std::unique_ptr<bnrl::EngineHead> next)
+{
+    delete offered.exchange (next.release(), std::memory_order_acq_rel);
+    releaseRetiredHeads();
+}
+
+void GyrelleEngine::releaseRetiredHeads()
+{
+    delete retired.exchange (nullptr, std::memory_order_acq_rel);
+}
 
 //==============================================================================
 void GyrelleEngine::prepare (double rate, int maxBlockSize, int numInputChannels)
 {
     // A rate no audio interface runs at: nothing is built for it and the output is silent.
+    // Audio is stopped: a waiting head is installed at once and nothing fades out.
+    if (std::unique_ptr<bnrl::EngineHead> next { offered.exchange (nullptr, std::memory_order_acq_rel) })
+    {
+        head = std::move (*next);
+        ++changes;
+    }
+    outgoing.reset();
+    releaseRetiredHeads();
+
     silent = rate > bnrl::HrirBank::highestRate;
     if (silent)
     {
-        bank.prepare (rate);
+        head.prepare (rate);
         ready = false;
         latency = 0;
         return;
@@ -88,12 +112,12 @@ void GyrelleEngine::prepare (double rate, int maxBlockSize, int numInputChannels
     numInputs = std::clamp (numInputChannels, 1, 2);
     maxBlock = std::max (1, maxBlockSize);
 
-    bank.prepare (sampleRate);
+    head.prepare (sampleRate);
     buildFilters();
-    latency = bank.current != nullptr ? std::max (0, bank.current->onset) : 0;
+    latency = head.set() != nullptr ? std::max (0, head.set()->onset) : 0;
 
     prepareProcessors();
-    roomStage.prepare (bank, sampleRate, maxBlock);
+    roomStage.prepare (head.bank, sampleRate, maxBlock);
 
     rawCopy.setSize (2, maxBlock);
     gainedCopy.setSize (2, maxBlock);
@@ -103,44 +127,31 @@ void GyrelleEngine::prepare (double rate, int maxBlockSize, int numInputChannels
     shaped.assign ((size_t) maxBlock, 0.0f);
     delayedShaped.assign ((size_t) maxBlock, 0.0f);
 
-    ready = ! bank.dirs.empty() && bank.current != nullptr && ! firTaps.empty();
+    ready = head.isReady();
     reset();
 }
 
 void GyrelleEngine::buildFilters()
 {
-    const auto* set = bank.current.get();
-    if (set == nullptr)
+    const auto* set = head.set();
+    if (! head.isReady())
     {
-        firTaps.clear();
-        firLengths.clear();
-        maxTaps = 0;
+        maxTaps = speakerReach = 0;
         earDelays = nullptr;
         speakerTable.setFilters ({});
         return;
     }
 
-    const int directions = (int) std::min ({ bank.dirs.size(), set->aligned.size() / 2, set->delays.size() / 2 });
-    if (std::abs (set->rate - filtersRate) > 1.0e-6 || (int) firLengths.size() != directions)
-    {
-        firTaps.assign ((size_t) (2 * directions), nullptr);
-        firLengths.assign ((size_t) directions, 0);
-        for (int d = 0; d < directions; ++d)
-        {
-            const auto& l = set->aligned[(size_t) (2 * d)];
-            const auto& r = set->aligned[(size_t) (2 * d + 1)];
-            firTaps[(size_t) (2 * d)] = l->getRawCoefficients();
-            firTaps[(size_t) (2 * d + 1)] = r->getRawCoefficients();
-            firLengths[(size_t) d] = (int) std::min (l->getFilterOrder(), r->getFilterOrder()) + 1;
-        }
-        filtersRate = set->rate;
-    }
     maxTaps = set->alignedMaxTaps;
     earDelays = set->delays.data();
+    // Room for any head of the same data length, so a head change never needs to allocate:
+    // no aligned response is longer than the measured one, and no ear is 4 ms late.
+    speakerReach = std::max (set->alignedMaxTaps, set->maxTaps);
+    delayReach = std::max (set->maxDelay, (float) (0.004 * set->rate));
     for (auto& line : earDelayLine)
-        line.prepare (set->maxDelay + 1.0f);
-    speakerTable.prepare (maxTaps);
-    speakerTable.setFilters ({ firTaps.data(), firLengths.data(), directions });
+        line.prepare (delayReach + 1.0f);
+    speakerTable.prepare (speakerReach);
+    speakerTable.setFilters (head.filters());
 }
 
 void GyrelleEngine::prepareProcessors()
@@ -181,6 +192,7 @@ void GyrelleEngine::reset()
         return;
 
     speakerTable.reset();
+    outgoing.reset();
     for (auto& line : earDelayLine)
         line.reset();
     earDelay = earDelayTarget = {};
@@ -374,7 +386,10 @@ void GyrelleEngine::runHops (int n, const GyrelleSettings& settings, double ppqS
     while (pos < n)
     {
         if (hopPos == 0)
+        {
+            takeOfferedHead();
             beginHop (settings, ppqStart + (pos + hopLength) * beatsPerSample);
+        }
         const int m = std::min (n - pos, hopLength - hopPos);
         speakerTable.render (shaped.data() + pos, m, hopPos, wetL + pos, wetR + pos);
         delayEars (wetL + pos, wetR + pos, m);
@@ -568,7 +583,7 @@ double GyrelleEngine::orbitTarget (const GyrelleSettings& s, double ppqAtHopEnd,
 void GyrelleEngine::place (float azimuth, float elevation, bool jump) noexcept
 {
     speakerTable.clearTargets();
-    const auto pick = bank.pick (-azimuth, elevation);
+    const auto pick = head.bank.pick (-azimuth, elevation);
     earDelayTarget = {};
     for (int i = 0; i < pick.count; ++i)
     {
@@ -585,10 +600,10 @@ void GyrelleEngine::place (float azimuth, float elevation, bool jump) noexcept
     panTargetL = juce::MathConstants<float>::sqrt2 * std::cos (theta);
     panTargetR = juce::MathConstants<float>::sqrt2 * std::sin (theta);
 
-    const int rooms = (int) bank.rooms.size();
+    const int rooms = (int) head.bank.rooms.size();
     for (int k = 0; k < std::min (roomStage.count(), rooms); ++k)
     {
-        const float side = bank.rooms[(size_t) k].azimuth;
+        const float side = head.bank.rooms[(size_t) k].azimuth;
         const float c = cosElevation * std::cos ((-azimuth - side) * degToRad);
         roomStage.setTarget (k, std::sqrt (std::max (0.0f, (c + 1.0f) / (float) rooms)));
     }
@@ -608,9 +623,64 @@ void GyrelleEngine::place (float azimuth, float elevation, bool jump) noexcept
 
 void GyrelleEngine::endHop() noexcept
 {
-    speakerTable.endHop (maxTaps);
+    speakerTable.endHop (outgoing != nullptr ? std::max (maxTaps, outgoingTaps) : maxTaps);
     earDelay = earDelayTarget;
     panGainL = panTargetL;
     panGainR = panTargetR;
     roomStage.endHop();
+}
+
+//==============================================================================
+// At a hop start, so every slot's weight ramp is whole: the speakers playing the old head fade
+// out over this hop on the filters they hold while new ones fade in on the new head's, and the
+// ear delays glide from the old blend to the new one, as for any move.
+void GyrelleEngine::takeOfferedHead() noexcept
+{
+    if (outgoing != nullptr)
+    {
+        if (--outgoingHops > 0)
+            return;
+        bnrl::EngineHead* none = nullptr;
+        if (! retired.compare_exchange_strong (none, outgoing.get(), std::memory_order_acq_rel))
+            return; // the last one has not been collected yet
+        outgoing.release();
+    }
+
+    if (offered.load (std::memory_order_relaxed) == nullptr)
+        return;
+    auto* next = offered.exchange (nullptr, std::memory_order_acq_rel);
+    if (next == nullptr)
+        return;
+    if (! canPlay (*next))
+    {
+        ++refusals;
+        letGo (next, 1);
+        return;
+    }
+
+    const int oldTaps = maxTaps;
+    std::swap (head, *next);
+    maxTaps = head.set()->alignedMaxTaps;
+    earDelays = head.set()->delays.data();
+    speakerTable.setFilters (head.filters());
+    speakerTable.retireAll();
+    outgoingTaps = oldTaps;
+    letGo (next, (std::max (oldTaps, maxTaps) + hopLength - 1) / hopLength + 2);
+    ++changes;
+}
+
+bool GyrelleEngine::canPlay (const bnrl::EngineHead& next) const noexcept
+{
+    const auto* set = next.set();
+    return next.isReady() && std::abs (set->rate - sampleRate) < 1.0e-6 && set->onset == latency
+           && set->alignedMaxTaps <= speakerReach && set->maxDelay <= delayReach
+           && next.bank.rooms.size() == head.bank.rooms.size();
+}
+
+// Holds a head the audio thread no longer plays until no speaker reads it, then hands it on
+// to be freed elsewhere.
+void GyrelleEngine::letGo (bnrl::EngineHead* old, int hops) noexcept
+{
+    outgoing.reset (old);
+    outgoingHops = hops;
 }

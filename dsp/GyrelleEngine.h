@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EngineHead.h"
 #include "dsp/FirstOrderHighPass.h"
 #include "dsp/FractionalDelay.h"
 #include "dsp/GyrelleSettings.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // The whole audio path: input clean-up and fold-down with loudness compensation, virtual
@@ -36,6 +38,17 @@ public:
     // Audio thread: processes channels 0 and 1 in place.
     void process (juce::AudioBuffer<float>& buffer, const GyrelleSettings& settings) noexcept;
 
+    // Any thread but the audio thread: offers a head prepared at the rate the engine runs at.
+    // The audio thread changes to it between blocks, crossfading over one hop, and hands the
+    // head it played before back through releaseRetiredHeads(); an offer not yet taken is
+    // replaced. prepare() installs a waiting offer at once, at the new rate.
+    void offerHead (std::unique_ptr<bnrl::EngineHead> head);
+    // Any thread but the audio thread: frees what the audio thread has let go of.
+    void releaseRetiredHeads();
+    // Heads taken so far, and offers the audio thread could not play (other rate, timing or length).
+    int headChanges() const noexcept { return changes.load(); }
+    int headsRefused() const noexcept { return refusals.load(); }
+
     int latencySamples() const noexcept { return latency; }
     bool isReady() const noexcept { return ready; }
 
@@ -56,7 +69,7 @@ public:
     Motion motion() const noexcept;
     const bnrl::Speakers& speakers() const noexcept { return speakerTable; }
     const bnrl::Room& room() const noexcept { return roomStage; }
-    const bnrl::HrirBank& hrirBank() const noexcept { return bank; }
+    const bnrl::HrirBank& hrirBank() const noexcept { return head.bank; }
     float compensationDb() const noexcept { return compensation.getCurrentValue(); }
 
 private:
@@ -77,18 +90,27 @@ private:
     void limit (int n) noexcept;
     void mixAndBypass (float* x0, float* x1, int n) noexcept;
 
+    void takeOfferedHead() noexcept;
+    bool canPlay (const bnrl::EngineHead& next) const noexcept;
+    void letGo (bnrl::EngineHead* old, int hops) noexcept;
     void beginHop (const GyrelleSettings& settings, double ppqAtHopEnd) noexcept;
     double orbitTarget (const GyrelleSettings& settings, double ppqAtHopEnd, double& increment) noexcept;
     void place (float azimuth, float elevation, bool jump) noexcept;
     void delayEars (float* left, float* right, int n) noexcept;
     void endHop() noexcept;
 
-    bnrl::HrirBank bank;
+    bnrl::EngineHead head;
     bnrl::Speakers speakerTable;
-    std::vector<const float*> firTaps; // 2d left, 2d + 1 right
-    std::vector<int> firLengths;
-    double filtersRate = 0.0;
     int maxTaps = 0;
+
+    // Head changes: offered by another thread, taken at a hop start; the old head stays alive
+    // (outgoing) while slots fading out still read its filters, then waits in retired.
+    std::atomic<bnrl::EngineHead*> offered { nullptr }, retired { nullptr };
+    std::unique_ptr<bnrl::EngineHead> outgoing;
+    int outgoingHops = 0, outgoingTaps = 0;
+    int speakerReach = 0;   // longest filter the speakers were prepared for
+    float delayReach = 0.0f; // longest ear delay the lines were prepared for
+    std::atomic<int> changes { 0 }, refusals { 0 };
 
     // The speakers play time-aligned responses; each ear's sum then passes a delay that is the
     // weight-blended delay of the picked directions, stepped per hop and gliding within it.

@@ -59,6 +59,15 @@ bool Speakers::setTarget (int dir, float weight) noexcept
     return true;
 }
 
+void Speakers::retireAll() noexcept
+{
+    for (int i = 0; i < slotCount; ++i)
+    {
+        slots[(size_t) i].dir = -1;
+        slots[(size_t) i].target = 0.0f;
+    }
+}
+
 void Speakers::jumpToTargets() noexcept
 {
     for (int i = 0; i < slotCount; ++i)

@@ -46,6 +46,9 @@ public:
     void clearTargets() noexcept;
     // Sets the direction's target, adding a silent slot for it if needed; false when the table is full.
     bool setTarget (int dir, float weight) noexcept;
+    // A change of head: every slot fades out over the next hop on the filters it holds, and no
+    // direction takes it up again, so the new filters fade in on slots of their own.
+    void retireAll() noexcept;
     // A jump: every slot starts the hop at its target.
     void jumpToTargets() noexcept;
 

@@ -1,5 +1,6 @@
 #include "editor/PyrelEditor.h"
 
+#include "editor/RecentHeads.h"
 #include "editor/WindowSize.h"
 #include "kit/Palette.h"
 #include "plugin/Parameters.h"
@@ -14,7 +15,7 @@ const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
 
 juce::String settingsTooltip()
 {
-    return "SETTINGS\nWindow size, MIDI learn, third-party notices and about.";
+    return "SETTINGS\nWindow size, head, MIDI learn, third-party notices and about.";
 }
 } // namespace
 
@@ -107,7 +108,8 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
       engage (fonts),
       sync (kitFonts, finish, "Sync", "SYNC", pyrel::palette().accent, true),
       tooltips (this, 700),
-      updates ("Aurolen", AUROLEN_VERSION, *this, nullptr)
+      updates ("Aurolen", AUROLEN_VERSION, *this, nullptr),
+      headField (fonts)
 {
     content.logo = std::make_unique<motion::LogoView> (art, fonts, "AUROLEN");
 
@@ -175,6 +177,10 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
     notices.buttonColour = palette.text;
     notices.fieldColour = palette.surface;
     addChildComponent (notices);
+    headNotice.cardColour = palette.panel;
+    headNotice.textColour = palette.text;
+    headNotice.buttonColour = palette.text.withAlpha (0.2f);
+    addChildComponent (headNotice);
 
    #if AUROLEN_TEST_HOOKS
     // A test run may ask for the parameter values to be written out as they change.
@@ -184,6 +190,7 @@ PyrelEditor::PyrelEditor (BNRLProcessor& p)
    #endif
 
     refreshKeys();
+    refreshHead();
     updateMotion();
 
     const float s = windowsize::load (settingsName);
@@ -292,6 +299,12 @@ void PyrelEditor::placeHeader()
     content.addAndMakeVisible (inMeter);
     content.addAndMakeVisible (outMeter);
 
+    headField.setBounds (500, footerTop, 272, windowsize::footerHeight);
+    headField.setTooltip ("HEAD\nThe head you hear the sound through. Choose another in the settings menu, or drop a "
+                          ".sofa file on the window.");
+    headField.onClick = [this] { showSettingsMenu(); };
+    content.addAndMakeVisible (headField);
+
     engage.setBounds (800, 552, 136, 40);
     engage.setTooltip ("ENGAGE\nThe effect on or off (the host's bypass).");
     content.addAndMakeVisible (engage);
@@ -317,6 +330,7 @@ void PyrelEditor::resized()
     const float s = (float) getWidth() / (float) canvasWidth;
     content.setTransform (juce::AffineTransform::scale (s));
     notices.setBounds (getLocalBounds());
+    headNotice.setBounds (getLocalBounds());
     fitFileBrowser();
     if (lookAndFeel != nullptr)
         lookAndFeel->menuScale = juce::jlimit (0.75f, 1.5f, s);
@@ -438,6 +452,7 @@ void PyrelEditor::timerCallback()
     focusNewCard();
     writeProbe();
     refreshKeys();
+    refreshHead();
 
     const bool learned = processor.midiLearn.getState() == MidiLearnManager::Learned;
     for (size_t i = 0; i < 6; ++i)
@@ -518,6 +533,41 @@ void PyrelEditor::refreshKeys()
         sync.setToggleState (syncOn, juce::dontSendNotification);
 }
 
+void PyrelEditor::refreshHead()
+{
+    const auto view = processor.heads.view();
+    headField.show (view.headName, view.loading);
+    if (const auto notice = processor.heads.takeNotice(); notice.isNotEmpty())
+        headNotice.open (notice);
+    // A file head that plays goes to the top of the recent files, however it was chosen.
+    if (! view.builtInPlaying && ! view.loading && view.choice.path.isNotEmpty() && view.choice.path != recordedHead)
+    {
+        recordedHead = view.choice.path;
+        RecentHeads::add (settingsName, recordedHead);
+    }
+}
+
+bool PyrelEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& f : files)
+        if (f.endsWithIgnoreCase (".sofa"))
+            return true;
+    return false;
+}
+
+void PyrelEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& f : files)
+    {
+        if (f.endsWithIgnoreCase (".sofa"))
+        {
+            processor.heads.loadFile (juce::File (f), processor.heads.choice().equalisation);
+            refreshHead();
+            return;
+        }
+    }
+}
+
 void PyrelEditor::toggle (juce::AudioProcessorParameter* parameter)
 {
     if (parameter != nullptr)
@@ -578,6 +628,8 @@ juce::Component* PyrelEditor::openCard() const
 {
     if (notices.isVisible())
         return const_cast<orvanenotices::Overlay*> (&notices);
+    if (headNotice.isVisible())
+        return const_cast<HeadNotice*> (&headNotice);
     if (auto* card = updates.getOverlay(); card != nullptr && card->isVisible())
         return card;
     return nullptr;
@@ -615,7 +667,7 @@ void PyrelEditor::writeProbe()
     const auto screen = isShowing() ? getScreenBounds() : getBounds();
     text << "editor=" << getWidth() << "x" << getHeight() << "\n"
          << "screen=" << screen.getX() << "," << screen.getY() << "\n"
-         << "card=" << (notices.isVisible() ? "notices" : openCard() != nullptr ? "update" : "none") << "\n"
+         << "card=" << (notices.isVisible() ? "notices" : headNotice.isVisible() ? "head" : openCard() != nullptr ? "update" : "none") << "\n"
          << "keyboard=" << (openCard() != nullptr && openCard()->hasKeyboardFocus (true) ? "card" : "editor") << "\n";
     if (text == probeText)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/HeadField.h"
+#include "editor/HeadNotice.h"
 #include "editor/LogoView.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/PositionView.h"
@@ -24,6 +26,7 @@
 // processor by one timer that slows to 4 Hz when nothing moves or sounds.
 class PyrelEditor : public juce::AudioProcessorEditor,
                     public juce::Timer,
+                    public juce::FileDragAndDropTarget,
                     private juce::AudioProcessorParameter::Listener,
                     private juce::FocusChangeListener
 {
@@ -35,6 +38,10 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void timerCallback() override;
+
+    // A .sofa file dropped on the window becomes the head.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
     // The tests reach the widgets and the timer's state through this one door.
@@ -88,6 +95,9 @@ private:
     juce::PopupMenu learnMenuFor (const juce::String& parameterId) const;
     void learnChosen (const juce::String& parameterId, int id);
     void launchLoadChooser();
+    void launchHeadChooser();
+    void addHeadItems (juce::PopupMenu& menu);
+    void refreshHead();
     bool savePresetFile (const juce::File&);
 
     static constexpr pyrelkit::Finish finish = pyrelkit::Finish::pearl;
@@ -119,6 +129,10 @@ private:
     orvanenotices::Overlay notices;
     orvane::update::UpdateChecker updates;
     std::unique_ptr<juce::FileChooser> chooser;
+    HeadField headField;
+    HeadNotice headNotice;
+    juce::StringArray recentHeads; // as the settings menu last listed them
+    juce::String recordedHead;
 
     juce::AudioProcessorParameter* bypass = nullptr;
     float ringLevel = 0.0f, dotLevel = 0.0f;

@@ -1,6 +1,7 @@
 // The header keys' actions, the three popup menus, the file dialogs and the message boxes.
 #include "editor/PyrelEditor.h"
 
+#include "editor/RecentHeads.h"
 #include "editor/WindowSize.h"
 #include "kit/Palette.h"
 #include "presets/PresetFile.h"
@@ -10,6 +11,8 @@ namespace
 {
 const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
 constexpr int userBase = 10000;
+// Settings menu: window sizes use 100 + percent, so the head's items start well above them.
+constexpr int builtInHeadId = 1001, loadHeadId = 1002, recentHeadBase = 1010, diffuseId = 1020, flatId = 1021;
 
 juce::String afterCategory (const juce::String& name)
 {
@@ -188,6 +191,9 @@ juce::PopupMenu PyrelEditor::buildSettingsMenu()
     menu.addSubMenu ("Window size", sizes);
 
     menu.addSeparator();
+    addHeadItems (menu);
+
+    menu.addSeparator();
     menu.addSectionHeader ("MIDI");
     menu.addItem (-1, "Right-click a control to learn it", false, false);
     bool anyMapping = false;
@@ -208,6 +214,23 @@ juce::PopupMenu PyrelEditor::buildSettingsMenu()
     return menu;
 }
 
+void PyrelEditor::addHeadItems (juce::PopupMenu& menu)
+{
+    const auto view = processor.heads.view();
+    menu.addItem (builtInHeadId, juce::String ("Head: ") + HeadLoader::builtInName, true, view.builtInPlaying);
+    menu.addItem (loadHeadId, "Load SOFA file" + ellipsis);
+    recentHeads = RecentHeads::load (settingsName);
+    for (int k = 0; k < recentHeads.size(); ++k)
+    {
+        const juce::File file (recentHeads[k]);
+        const bool playing = ! view.builtInPlaying && view.choice.path == recentHeads[k];
+        menu.addItem (recentHeadBase + k, file.getFileName(), file.existsAsFile(), playing);
+    }
+    const bool flat = view.choice.equalisation == HeadLoader::Equalisation::none;
+    menu.addItem (diffuseId, "Equalise: diffuse field", true, ! flat);
+    menu.addItem (flatId, "Equalise: none", true, flat);
+}
+
 void PyrelEditor::showSettingsMenu()
 {
     juce::Component::SafePointer<PyrelEditor> self (this);
@@ -222,10 +245,19 @@ void PyrelEditor::chooseSettingsItem (int id)
 {
     if (id < 1)
         return;
+    auto& heads = processor.heads;
     if (id == 2)
         processor.midiLearn.clearAllMappings();
     else if (id == 1)
         showAbout();
+    else if (id == builtInHeadId)
+        heads.useBuiltIn();
+    else if (id == loadHeadId)
+        launchHeadChooser();
+    else if (id >= recentHeadBase && id < recentHeadBase + recentHeads.size())
+        heads.loadFile (juce::File (recentHeads[id - recentHeadBase]), heads.choice().equalisation);
+    else if (id == diffuseId || id == flatId)
+        heads.setEqualisation (id == flatId ? HeadLoader::Equalisation::none : HeadLoader::Equalisation::diffuseField);
     else if (id > 100)
         setScale ((float) (id - 100) / 100.0f);
 }
@@ -345,6 +377,17 @@ void PyrelEditor::launchLoadChooser()
                              juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                              "*.aurolenpreset", BNRLPresetFile::ensureDefaultFolder() };
     launchChooser (request, [this] (const juce::File& f) { loadPresetFile (f); });
+}
+
+void PyrelEditor::launchHeadChooser()
+{
+    const auto recent = RecentHeads::load (settingsName);
+    const auto initial = recent.isEmpty() ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                          : juce::File (recent[0]).getParentDirectory();
+    ChooserRequest request { "Load SOFA file", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             "*.sofa", initial };
+    launchChooser (request, [this] (const juce::File& f)
+                   { processor.heads.loadFile (f, processor.heads.choice().equalisation); });
 }
 
 bool PyrelEditor::savePresetFile (const juce::File& file)

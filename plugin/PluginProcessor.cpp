@@ -18,6 +18,10 @@ const juce::Identifier activeProperty { "active" };
 const juce::Identifier presetProperty { "preset" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier vProperty { "v" };
+const juce::Identifier headType { "HEAD" };
+const juce::Identifier pathProperty { "path" };
+const juce::Identifier hashProperty { "hash" };
+const juce::Identifier equaliseProperty { "equalise" };
 const juce::String userTagPrefix { "user:" };
 const juce::String programTagPrefix { "program:" };
 
@@ -67,6 +71,7 @@ BNRLProcessor::BNRLProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, BNRLParams::createLayout()),
       engine (hrirBlob().data, hrirBlob().size),
+      heads (engine, hrirBlob().data, hrirBlob().size),
       history (*this, 128),
       midiLearn (parameters)
 {
@@ -82,6 +87,7 @@ BNRLProcessor::~BNRLProcessor() = default;
 
 void BNRLProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    heads.setRate (sampleRate);
     engine.prepare (sampleRate, maximumBlockSize, getTotalNumInputChannels() >= 2 ? 2 : 1);
     setLatencySamples (engine.latencySamples());
 }
@@ -274,6 +280,8 @@ void BNRLProcessor::getStateInformation (juce::MemoryBlock& dest)
     auto state = midiLearn.copyTreeState();
     state.setProperty (programProperty, currentProgram.load(), nullptr);
     state.appendChild (writeCompare(), nullptr);
+    if (auto head = writeHead(); head.isValid())
+        state.appendChild (head, nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, dest);
 }
@@ -289,6 +297,8 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     tree.removeProperty (programProperty, nullptr);
     const auto compare = tree.getChildWithName (compareType);
     tree.removeChild (compare, nullptr);
+    const auto head = tree.getChildWithName (headType);
+    tree.removeChild (head, nullptr);
     repairParameterValues (tree);
 
     midiLearn.replaceTreeState (tree);
@@ -306,6 +316,8 @@ void BNRLProcessor::setStateInformation (const void* data, int size)
     }
 
     readCompare (compare);
+    // A state saved before heads could be chosen has none: it plays the built-in head.
+    heads.restore (readHead (head));
     const juce::ScopedLock lock (compareLock);
     history.clear();
     otherStacks = {};
@@ -496,6 +508,33 @@ void BNRLProcessor::readCompare (const juce::ValueTree& compare)
     const juce::ScopedLock lock (compareLock);
     otherSlot = std::move (stored);
     activeSlot = compare.getProperty (activeProperty).toString() == "B" ? B : A;
+}
+
+juce::ValueTree BNRLProcessor::writeHead() const
+{
+    const auto choice = heads.choice();
+    if (choice.isBuiltIn() && choice.equalisation == HeadLoader::Equalisation::diffuseField)
+        return {};
+    juce::ValueTree head (headType);
+    head.setProperty (pathProperty, choice.path, nullptr);
+    head.setProperty (hashProperty, choice.hash, nullptr);
+    head.setProperty (equaliseProperty, choice.equalisation == HeadLoader::Equalisation::none ? "none" : "diffuse", nullptr);
+    return head;
+}
+
+HeadLoader::Choice BNRLProcessor::readHead (const juce::ValueTree& head)
+{
+    HeadLoader::Choice choice;
+    if (! head.isValid())
+        return choice;
+    // Only an absolute path names a file; anything else is no file at all.
+    const auto path = head.getProperty (pathProperty).toString();
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        choice.path = juce::File (path).getFullPathName();
+    choice.hash = head.getProperty (hashProperty).toString();
+    if (head.getProperty (equaliseProperty).toString() == "none")
+        choice.equalisation = HeadLoader::Equalisation::none;
+    return choice;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

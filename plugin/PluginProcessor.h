@@ -2,6 +2,7 @@
 
 #include "dsp/GyrelleSettings.h"
 #include "dsp/GyrelleEngine.h"
+#include "plugin/HeadLoader.h"
 #include "plugin/Parameters.h"
 #include "plugin/SharedText.h"
 #include "plugin/UndoHistory.h"
@@ -75,6 +76,8 @@ public:
     bnrl::Snapshot getOtherSlot() const;
     juce::ValueTree writeCompare() const;
     void readCompare (const juce::ValueTree& compare);
+    juce::ValueTree writeHead() const;
+    static HeadLoader::Choice readHead (const juce::ValueTree& head);
 
     // Members are constructed in this order; the undo history and MIDI learn need the parameters.
     // A host may select programs or restore the state from its own thread, so the preset's
@@ -82,6 +85,9 @@ public:
     SharedText userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     GyrelleEngine engine;
+    // The head the engine plays; its choice is part of the state but not a parameter, so undo
+    // and the compare slots leave it alone.
+    HeadLoader heads;
 
 private:
     std::atomic<int> currentProgram { 0 };

@@ -3,6 +3,7 @@
 
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
+#include "support/FakeSofa.h"
 #include "support/MidiLearnTestAccess.h"
 #include "update/UpdateOverlay.h"
 
@@ -177,6 +178,73 @@ TEST_F (EditorTest, SettingsMenuOffersSizesMidiNoticesAndAbout)
     in.chooseSettingsItem (300);
     EXPECT_EQ (editor->getWidth(), 1920);
     EXPECT_TRUE (itemsOf (*submenu (in.buildSettingsMenu(), "Window size"))[4].ticked);
+}
+
+TEST_F (EditorTest, SettingsMenuAndDropsChooseTheHeadTheFooterNamesItAndRefusalsAreNotices)
+{
+    bnrltest::FakeSofa fake;
+    processor->heads.useConverter (fake.converter());
+    const auto folder = home.getFile().getChildFile ("heads");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto mine = bnrltest::FakeSofa::write (folder, "mine.sofa", "Mine");
+    auto editor = openEditor();
+    EditorTestAccess in (*editor);
+
+    struct Expected
+    {
+        juce::String text;
+        int id;
+        bool ticked;
+    };
+    auto checkHeadItems = [&in] (std::vector<Expected> expected)
+    {
+        const auto items = itemsOf (in.buildSettingsMenu());
+        for (const auto& e : expected)
+        {
+            const auto found = std::find_if (items.begin(), items.end(), [&e] (const Item& i) { return i.text == e.text; });
+            ASSERT_NE (found, items.end()) << e.text;
+            EXPECT_EQ (found->id, e.id) << e.text;
+            EXPECT_EQ (found->ticked, e.ticked) << e.text;
+        }
+    };
+    auto settle = [&] { ASSERT_TRUE (processor->heads.waitUntilIdle (60000)); tick (*editor, 0.05); };
+
+    checkHeadItems ({ { "Head: Built-in (KEMAR)", 1001, true }, { "Load SOFA file" + dots, 1002, false },
+                      { "Equalise: diffuse field", 1020, true }, { "Equalise: none", 1021, false } });
+    EXPECT_EQ (in.headField().shownName(), juce::String ("Built-in (KEMAR)"));
+
+    EXPECT_TRUE (editor->isInterestedInFileDrag ({ "/a/song.wav", mine.getFullPathName() }));
+    EXPECT_FALSE (editor->isInterestedInFileDrag ({ "/a/song.wav" }));
+    editor->filesDropped ({ mine.getFullPathName() }, 10, 10);
+    settle();
+    EXPECT_EQ (in.headField().shownName(), juce::String ("Mine"));
+    EXPECT_FALSE (in.headField().showsLoading());
+    checkHeadItems ({ { "Head: Built-in (KEMAR)", 1001, false }, { "mine.sofa", 1010, true } });
+
+    in.chooseSettingsItem (1021);
+    settle();
+    checkHeadItems ({ { "Equalise: diffuse field", 1020, false }, { "Equalise: none", 1021, true }, { "mine.sofa", 1010, true } });
+    in.chooseSettingsItem (1001);
+    settle();
+    checkHeadItems ({ { "Head: Built-in (KEMAR)", 1001, true }, { "mine.sofa", 1010, false } });
+    EXPECT_EQ (in.headField().shownName(), juce::String ("Built-in (KEMAR)"));
+    in.chooseSettingsItem (1010);
+    settle();
+    EXPECT_EQ (in.headField().shownName(), juce::String ("Mine"));
+    EXPECT_EQ (processor->heads.choice().equalisation, HeadLoader::Equalisation::none);
+
+    // A refused file keeps the head and says why, once.
+    EXPECT_FALSE (in.headNotice().isVisible());
+    const auto bad = folder.getChildFile ("bad.sofa");
+    bad.replaceWithText ("hello");
+    editor->filesDropped ({ bad.getFullPathName() }, 10, 10);
+    settle();
+    EXPECT_TRUE (in.headNotice().isVisible());
+    EXPECT_EQ (in.headNotice().sentence(), juce::String (bnrltest::FakeSofa::refusal));
+    EXPECT_EQ (in.headField().shownName(), juce::String ("Mine"));
+    in.headNotice().dismiss();
+    tick (*editor, 0.05);
+    EXPECT_FALSE (in.headNotice().isVisible());
 }
 
 TEST_F (EditorTest, LearnMenuMapsForgetsAndMovesTheTarget)

@@ -3,6 +3,7 @@
 # files it writes. Usage: render_cli.sh PATH/TO/aurolen-render
 set -u
 R=$(realpath "$1")
+fixtures=$(realpath "$(dirname "$0")/../hrtf/fixtures")
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 cd "$T"
@@ -69,6 +70,11 @@ expect_error 1 "does not exist" in.wav nowhere/out.wav
 expect_error 1 '"gone.aurolenpreset" could not be found.' in.wav out.wav --preset-file gone.aurolenpreset
 expect_error 1 '"empty.aurolenpreset" is empty, so it was not loaded.' in.wav out.wav --preset-file empty.aurolenpreset
 expect_error 1 "is empty, so it was not loaded." in.wav keep.wav --preset-file empty.aurolenpreset
+expect_error 1 'The file "nohead.sofa" cannot be found.' in.wav out.wav --hrtf nohead.sofa
+expect_error 1 'The file "folder.wav" cannot be found.' in.wav keep.wav --hrtf folder.wav
+expect_error 2 '--hrtf-eq must be none or diffuse, not "flat".' in.wav out.wav --hrtf x.sofa --hrtf-eq flat
+expect_error 1 'The file is not a SOFA file.' in.wav out.wav --hrtf "$fixtures/bad-not-sofa.sofa"
+expect_error 1 'a head needs exactly 2' in.wav keep.wav --hrtf "$fixtures/bad-one-receiver.sofa"
 [ "$(cat keep.wav)" = old ] || fail "a failed render replaced an existing output"
 if [ "$(id -u)" != 0 ]; then
     cp in.wav locked.wav && chmod 000 locked.wav
@@ -109,6 +115,9 @@ expect_render h.wav 2 96000 24 "Signed Integer" 48000 hi.flac h.wav --direction 
 expect_render keep.wav 2 48000 24 "Signed Integer" 60000 in.wav keep.wav --bypass on
 expect_render a.wav 2 48000 24 "Signed Integer" 60000 in.wav a.wav --orbit Off \
     --automate "direction=0:FRONT,0.5:90° RIGHT,1:180" --automate room=0:0,1:60 --automate orbit=0.8:"1/4 bar"
+kemar=/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa
+[ ! -f "$kemar" ] || expect_render k.wav 2 48000 24 "Signed Integer" 60000 in.wav k.wav --hrtf "$kemar" --hrtf-eq none
+expect_render s.wav 2 44100 24 "Signed Integer" 33075 mono.aiff s.wav --hrtf "$fixtures/rings-96k.sofa" --direction 90
 
 "$R" --help >help.txt 2>&1 || fail "--help exited non-zero"
 grep -q "Place / Left Ear" help.txt || fail "--help does not list the presets"

@@ -150,9 +150,9 @@ card_keeps_keys() {
     echo "$1 card: kept the keyboard, Escape closed it"
 }
 
-xdotool mousemove $(at 890 20) click 1 # Settings: Window size, then Third-party notices
+xdotool mousemove $(at 890 20) click 1 # Settings: its last items are Third-party notices and About
 sleep 0.8
-xdotool key Down Down Return
+xdotool key Up Up Return
 card_keeps_keys notices
 
 xdotool mousemove $(at 254 20) click 1 # Menu: its last item is Check for updates

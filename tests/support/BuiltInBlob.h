@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace bnrltest
 {
@@ -14,4 +16,8 @@ struct Blob
 // The HRIR blob the plug-in embeds, read from the source tree so that the engine and its bank
 // are tested without the plug-in's resource tables.
 Blob builtInBlob();
+
+// The built-in blob with the ears of every direction swapped: another head, with the same grid,
+// length and timing, that hears a source on the right as the built-in one hears it on the left.
+std::vector<uint8_t> mirroredBlob();
 } // namespace bnrltest

@@ -42,6 +42,8 @@ struct EditorTestAccess
     auto& fonts() { return editor.fonts; }
     auto& lookAndFeel() { return *editor.lookAndFeel; }
     auto& chooser() { return editor.chooser; }
+    auto& headField() { return editor.headField; }
+    auto& headNotice() { return editor.headNotice; }
 
     // Timer and window state.
     auto& saveSize() { return editor.saveSize; }

@@ -104,6 +104,11 @@ bool RenderOptions::parse (const juce::StringArray& args, juce::String& error)
         error = "Give either --preset or --preset-file, not both.";
         return false;
     }
+    if (! hrtfEqualised && hrtfFile.isEmpty())
+    {
+        error = "--hrtf-eq applies to a head given with --hrtf FILE.sofa.";
+        return false;
+    }
     return true;
 }
 
@@ -120,7 +125,8 @@ bool RenderOptions::takeOption (const juce::String& name, const juce::String* va
     }
 
     const bool known = isParameterId (name)
-                       || juce::StringArray { "preset", "preset-file", "automate", "bpm", "time-signature", "start-ppq", "block-size" }
+                       || juce::StringArray { "preset", "preset-file", "automate", "bpm", "time-signature", "start-ppq", "block-size",
+                                                     "hrtf", "hrtf-eq" }
                               .contains (name);
     if (! known)
     {
@@ -155,6 +161,21 @@ bool RenderOptions::takeOption (const juce::String& name, const juce::String* va
         if (presetFile.isEmpty())
             error = "The option --preset-file needs a file name.";
         return presetFile.isNotEmpty();
+    }
+    if (name == "hrtf")
+    {
+        hrtfFile = text;
+        if (hrtfFile.isEmpty())
+            error = "The option --hrtf needs a SOFA file name.";
+        return hrtfFile.isNotEmpty();
+    }
+    if (name == "hrtf-eq")
+    {
+        hrtfEqualised = text.trim().equalsIgnoreCase ("diffuse");
+        if (hrtfEqualised || text.trim().equalsIgnoreCase ("none"))
+            return true;
+        error = "--hrtf-eq must be none or diffuse, not " + quoted (text) + ".";
+        return false;
     }
     if (name == "bpm")
     {
@@ -270,6 +291,9 @@ juce::String RenderOptions::usage()
            "Presets:\n"
            "  --preset NAME        factory preset, e.g. Init, \"Fast Spin\", \"Place / Left Ear\"\n"
            "  --preset-file FILE   a .aurolenpreset file\n"
+           "Head:\n"
+           "  --hrtf FILE.sofa     render through this head (SOFA, SimpleFreeFieldHRIR) instead of the built-in one\n"
+           "  --hrtf-eq none       the head as measured, without diffuse-field equalisation (default: diffuse)\n"
            "Automation (one option per parameter; times in seconds, values as above):\n"
            "  --automate ID=TIME:VALUE,TIME:VALUE,...\n"
            "                       e.g. --automate direction=0:0,2:-90 --automate room=0:0,4:60\n"

@@ -34,6 +34,9 @@ public:
     juce::String presetFile;
     std::vector<AutomationLane> automation;
 
+    juce::String hrtfFile;       // a SOFA file to render through instead of the built-in head
+    bool hrtfEqualised = true;   // diffuse-field equalised (--hrtf-eq diffuse) or not (none)
+
     double bpm = 120.0;
     int numerator = 4, denominator = 4;
     bool playing = false;

@@ -65,6 +65,18 @@ juce::String RenderSetup::apply (juce::AudioProcessor& processor, const RenderOp
     return {};
 }
 
+juce::String RenderSetup::applyHead (juce::AudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.hrtfFile.isEmpty())
+        return {};
+    auto* aurolen = dynamic_cast<BNRLProcessor*> (&processor);
+    if (aurolen == nullptr)
+        return "A head can only be loaded into Gyrelle Aurolen.";
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.hrtfFile);
+    return aurolen->heads.loadFileNow (file, options.hrtfEqualised ? HeadLoader::Equalisation::diffuseField
+                                                                   : HeadLoader::Equalisation::none);
+}
+
 juce::String RenderSetup::applyPresetFile (juce::AudioProcessor& processor, const juce::String& path)
 {
     auto* aurolen = dynamic_cast<BNRLProcessor*> (&processor);

@@ -21,6 +21,10 @@ public:
     // success, else the sentence to show; nothing is applied when a check fails.
     static juce::String apply (juce::AudioProcessor& processor, const RenderOptions& options);
 
+    // Loads the head given with --hrtf (there and then, not in the background). Returns an empty
+    // text when there is none or it loaded, else the sentence to show.
+    static juce::String applyHead (juce::AudioProcessor& processor, const RenderOptions& options);
+
     static juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
 
 private:

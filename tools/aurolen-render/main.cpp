@@ -111,6 +111,8 @@ int render (const RenderOptions& options)
 
     if (auto problem = RenderSetup::apply (*processor, options); problem.isNotEmpty())
         return fail (problem, failed);
+    if (auto problem = RenderSetup::applyHead (*processor, options); problem.isNotEmpty())
+        return fail (problem, failed);
 
     RenderOutputFile output (out, reader->sampleRate, options.floatOutput ? 32 : 24);
     if (! output.isOpen())
