@@ -40,4 +40,16 @@ foreach(format VST3 LV2)
     set_tests_properties(harness.${format} PROPERTIES LABELS harness TIMEOUT 600
                          ENVIRONMENT "HOME=${harness_home}")
 endforeach()
+
+# The editor checks open windows, on an Xvfb display of their own.
+find_program(AUROLEN_HARNESS_XVFB Xvfb)
+if(AUROLEN_HARNESS_XVFB)
+    foreach(format VST3 LV2)
+        add_test(NAME harness.${format}_editor
+                 COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:aurolen-host-harness> ${format}
+                         $<TARGET_FILE_DIR:Aurolen_${format}> --editor)
+        set_tests_properties(harness.${format}_editor PROPERTIES LABELS harness TIMEOUT 300
+                             ENVIRONMENT "HOME=${harness_home}")
+    endforeach()
+endif()
 file(MAKE_DIRECTORY ${harness_home})

@@ -97,18 +97,19 @@ public:
     void run()
     {
         findDescription();
+        // The window checks need a display and run on their own, so the rest needs none.
+        if (editor)
+        {
+            check ("the editor opens and closes while audio and a host thread's state calls run", [this] { editorWhileAudio(); });
+            return;
+        }
         check ("opens and closes 10 times", [this] { openAndClose(); });
         check ("accepts mono and stereo in, refuses other layouts", [this] { layouts(); });
         check ("runs 22,050 to 192,000 Hz, blocks of 1 to 4,096 varying per call", [this] { ratesAndBlocks(); });
         check ("automation from another thread while audio runs", [this] { automation(); });
         check ("state restored into a fresh instance gives the same output", [this] { stateRoundTrip(); });
         check ("programs change the settings", [this] { programs(); });
-        // Through JUCE's VST3 host a state restore from another thread waits on the message
-        // thread and has been seen to hang here; only the LV2 path is driven that way for now.
-        if (formatName == "LV2")
-            check ("state and programs from a host thread while audio runs", [this] { hostThreads(); });
-        if (editor)
-            check ("the editor opens and closes while audio runs", [this] { editorWhileAudio(); });
+        check ("state and programs from a host thread while audio runs", [this] { hostThreads(); });
         if (renderTool != juce::File())
             check ("output equals aurolen-render's, bit for bit", [this] { equalsRenderer(); });
     }
@@ -362,39 +363,89 @@ private:
                  "Right Ear is not louder on the right");
     }
 
+    // Audio with MIDI controllers on a thread of its own, and a host thread selecting programs and
+    // saving and restoring the state, as hosts do around the message thread. The message thread
+    // keeps dispatching until both have stopped: JUCE's VST3 host takes the message manager's
+    // lock for every state call, so a message thread blocked in join() would never let the host
+    // thread's call finish.
+    class BusyHost
+    {
+    public:
+        explicit BusyHost (juce::AudioProcessor& processor) : p (processor)
+        {
+            audio = std::thread ([this] { playAudio(); });
+            host = std::thread ([this] { callState(); });
+        }
+
+        ~BusyHost() { finish(); }
+
+        void dispatchUntil (int minimumBlocks, int minimumCalls)
+        {
+            while (blocks.load() < minimumBlocks || calls.load() < minimumCalls)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        void finish()
+        {
+            stop.store (true);
+            while (running.load() > 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            if (audio.joinable())
+                audio.join();
+            if (host.joinable())
+                host.join();
+        }
+
+        bool soundedFinite() const { return finite.load(); }
+        int stateCalls() const { return calls.load(); }
+
+    private:
+        void playAudio()
+        {
+            juce::AudioBuffer<float> b (2, 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; ! stop.load(); ++block)
+            {
+                fillInput (b, block * 256, 2);
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, block % 128), 0);
+                p.processBlock (b, midi);
+                if (! allFinite (b, 256))
+                    finite.store (false);
+                blocks.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+            running.fetch_sub (1);
+        }
+
+        void callState()
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                p.setCurrentProgram (i % 15);
+                juce::MemoryBlock state;
+                p.getStateInformation (state);
+                p.setStateInformation (state.getData(), (int) state.getSize());
+                calls.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            running.fetch_sub (1);
+        }
+
+        juce::AudioProcessor& p;
+        std::atomic<bool> stop { false }, finite { true };
+        std::atomic<int> blocks { 0 }, calls { 0 }, running { 2 };
+        std::thread audio, host;
+    };
+
     void hostThreads()
     {
         auto p = open();
         prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
-        std::atomic<bool> stop { false };
-        std::atomic<int> calls { 0 };
-        std::thread host ([&]
-        {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                p->setCurrentProgram (i % 15);
-                juce::MemoryBlock state;
-                p->getStateInformation (state);
-                p->setStateInformation (state.getData(), (int) state.getSize());
-                calls.fetch_add (1);
-            }
-        });
-        juce::AudioBuffer<float> b (2, 256);
-        juce::MidiBuffer midi;
-        bool finite = true;
-        for (int block = 0; block < 2000 || calls.load() < 20; ++block)
-        {
-            fillInput (b, block * 256, 2);
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, block % 128), 0);
-            p->processBlock (b, midi);
-            finite = finite && allFinite (b, 256);
-            if (block % 50 == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-        stop.store (true);
-        host.join();
-        require (finite, "the output is not finite while a host thread restores states");
+        BusyHost busy (*p);
+        busy.dispatchUntil (2000, 20);
+        busy.finish();
+        require (busy.soundedFinite(), "the output is not finite while a host thread restores states");
         p->releaseResources();
     }
 
@@ -402,29 +453,7 @@ private:
     {
         auto p = open();
         prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
-        std::atomic<bool> stop { false };
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> b (2, 256);
-            juce::MidiBuffer midi;
-            for (int block = 0; ! stop.load(); ++block)
-            {
-                fillInput (b, block * 256, 2);
-                p->processBlock (b, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        });
-        std::thread host ([&]
-        {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                juce::MemoryBlock state;
-                p->getStateInformation (state);
-                p->setStateInformation (state.getData(), (int) state.getSize());
-                p->setCurrentProgram (i % 15);
-                std::this_thread::sleep_for (std::chrono::milliseconds (3));
-            }
-        });
+        BusyHost busy (*p);
         for (int i = 0; i < 5; ++i)
         {
             std::unique_ptr<juce::AudioProcessorEditor> view (p->createEditorIfNeeded());
@@ -432,13 +461,14 @@ private:
             view->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             view->setVisible (true);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+            require (view->isShowing() && view->getWidth() > 0 && view->getHeight() > 0, "the editor is not showing");
             p->editorBeingDeleted (view.get());
             view.reset();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         }
-        stop.store (true);
-        audio.join();
-        host.join();
+        busy.dispatchUntil (0, 10);
+        busy.finish();
+        require (busy.soundedFinite(), "the output is not finite while the editor opens and closes");
         p->releaseResources();
     }
 
@@ -515,19 +545,14 @@ private:
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
 };
-} // namespace
 
-int main (int argc, char** argv)
+int runHarness (const juce::StringArray& args)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
     const auto format = args[0], plugin = args[1];
     if ((format != "VST3" && format != "LV2") || plugin.isEmpty())
     {
-        std::fprintf (stderr, "usage: aurolen-host-harness VST3|LV2 BUNDLE [--render AUROLEN-RENDER] [--editor]\n");
+        std::fprintf (stderr, "usage: aurolen-host-harness VST3|LV2 BUNDLE [--render AUROLEN-RENDER] [--editor]\n"
+                              "  --editor: only the checks that open the editor (they need a display)\n");
         return 2;
     }
     const auto renderAt = args.indexOf ("--render");
@@ -548,3 +573,24 @@ int main (int argc, char** argv)
     }
     return 0;
 }
+
+// The harness runs as an application, as real hosts do: JUCE then sets up Xlib for threads and
+// installs its X error handler. Without one, Xlib's default handler ends the process at the
+// first X error, and JUCE 7.0.5 makes one whenever it creates a window on a display where no
+// window manager has made the WM_PROTOCOLS atom (a bare Xvfb): it sets that property with atom 0.
+class HarnessApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "aurolen-host-harness"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String&) override
+    {
+        setApplicationReturnValue (runHarness (getCommandLineParameterArray()));
+        quit();
+    }
+    void shutdown() override {}
+};
+} // namespace
+
+START_JUCE_APPLICATION (HarnessApplication)
