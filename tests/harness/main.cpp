@@ -451,17 +451,24 @@ private:
 
     void editorWhileAudio()
     {
+        // The plug-in's own editor (built with the tests' hooks) writes the probe file from its
+        // timer: that shows it opened inside the host's window and runs, not just the host's frame.
+        const auto probe = juce::File (juce::SystemStats::getEnvironmentVariable ("AUROLEN_EDITOR_PROBE", {}));
         auto p = open();
         prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
         BusyHost busy (*p);
         for (int i = 0; i < 5; ++i)
         {
+            probe.deleteFile();
             std::unique_ptr<juce::AudioProcessorEditor> view (p->createEditorIfNeeded());
             require (view != nullptr, "the plug-in has no editor");
             view->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             view->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+            for (int wait = 0; wait < 40 && ! probe.loadFileAsString().contains ("editor="); ++wait)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
             require (view->isShowing() && view->getWidth() > 0 && view->getHeight() > 0, "the editor is not showing");
+            require (probe.loadFileAsString().contains ("editor="), "the plug-in's own editor never ran");
             p->editorBeingDeleted (view.get());
             view.reset();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -562,6 +569,11 @@ int runHarness (const juce::StringArray& args)
     if (format == "VST3")
         while (! bundle.hasFileExtension ("vst3") && bundle.getParentDirectory() != bundle)
             bundle = bundle.getParentDirectory();
+    // Set before any thread starts, for the plug-in's editor to find.
+    const auto probe = juce::File::createTempFile ("aurolen-editor-probe");
+    if (args.contains ("--editor"))
+        setenv ("AUROLEN_EDITOR_PROBE", probe.getFullPathName().toRawUTF8(), 1);
+    const juce::ScopeGuard removeProbe { [&] { probe.deleteFile(); } };
     try
     {
         Harness (format, bundle.getFullPathName(), renderer, args.contains ("--editor")).run();
