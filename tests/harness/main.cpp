@@ -100,7 +100,7 @@ public:
         // The window checks need a display and run on their own, so the rest needs none.
         if (editor)
         {
-            check ("the editor opens and closes while audio and a host thread's state calls run", [this] { editorWhileAudio(); });
+            check ("the editor opens and closes while audio, a learned controller and a host thread's state calls run", [this] { editorWhileAudio(); });
             return;
         }
         check ("opens and closes 10 times", [this] { openAndClose(); });
@@ -109,7 +109,7 @@ public:
         check ("automation from another thread while audio runs", [this] { automation(); });
         check ("state restored into a fresh instance gives the same output", [this] { stateRoundTrip(); });
         check ("programs change the settings", [this] { programs(); });
-        check ("state and programs from a host thread while audio runs", [this] { hostThreads(); });
+        check ("state and programs from a host thread while a learned controller and audio run", [this] { hostThreads(); });
         if (renderTool != juce::File())
             check ("output equals aurolen-render's, bit for bit", [this] { equalsRenderer(); });
     }
@@ -438,10 +438,103 @@ private:
         std::thread audio, host;
     };
 
+    // Edits the plug-in's own state inside a host's saved state. Both hosts keep it as JUCE's
+    // base64 text (the VST3 host in its component element, the LV2 host in the state's string),
+    // starting with the framework's XML envelope; whatever follows the envelope is kept.
+    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit) const
+    {
+        std::unique_ptr<juce::XmlElement> vst3;
+        juce::XmlElement* component = nullptr;
+        juce::String lv2, base64;
+        int from = 0, to = 0;
+        if (formatName == "VST3")
+        {
+            vst3 = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            component = vst3 != nullptr ? vst3->getChildByName ("IComponent") : nullptr;
+            require (component != nullptr, "the VST3 host's state holds no component state");
+            base64 = component->getAllSubText().trim();
+        }
+        else
+        {
+            lv2 = hostState.toString();
+            from = lv2.indexOf (lv2.indexOf ("StateString>"), "\"") + 1;
+            to = lv2.indexOf (from, "\"");
+            require (from > 0 && to > from, "the LV2 host's state holds no plug-in state");
+            base64 = lv2.substring (from, to);
+        }
+        juce::MemoryBlock inner;
+        require (inner.fromBase64Encoding (base64) && inner.getSize() > 9, "the plug-in's state is not JUCE's base64");
+        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        require (xml != nullptr, "the plug-in's state holds no XML");
+        edit (*xml);
+        const auto envelope = 9 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (inner.getData(), 4));
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+        if (envelope < inner.getSize())
+            edited.append (juce::addBytesToPointer (inner.getData(), envelope), inner.getSize() - envelope);
+
+        juce::MemoryBlock result;
+        if (vst3 != nullptr)
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (edited.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*vst3, result);
+        }
+        else
+        {
+            const auto text = lv2.substring (0, from) + edited.toBase64Encoding() + lv2.substring (to);
+            result.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        }
+        return result;
+    }
+
+    // The plug-in's stored value of one parameter, in its own units.
+    double storedValue (juce::AudioProcessor& p, const juce::String& id) const
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        double value = std::nan ("");
+        withPluginState (state, [&] (juce::XmlElement& xml)
+        {
+            if (auto* param = xml.getChildByAttribute ("id", id))
+                value = param->getDoubleAttribute ("value", std::nan (""));
+        });
+        return value;
+    }
+
+    // Maps controller 7 on channel 1 to MIX, as the editor's MIDI learn does, and checks that the
+    // controller then moves it; the busy host's controller traffic then drives a learned parameter.
+    void learnMix (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        const auto learned = withPluginState (state, [] (juce::XmlElement& xml)
+        {
+            xml.deleteAllChildElementsWithTagName ("MIDI_MAPPINGS");
+            auto* map = xml.createNewChildElement ("MIDI_MAPPINGS")->createNewChildElement ("MAP");
+            map->setAttribute ("cc", 7);
+            map->setAttribute ("ch", 1);
+            map->setAttribute ("param", "mix");
+        });
+        p.setStateInformation (learned.getData(), (int) learned.getSize());
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
+        for (int i = 0; i < 40 && storedValue (p, "mix") != 0.0; ++i)
+        {
+            fillInput (b, i * 256, 2);
+            p.processBlock (b, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        require (storedValue (p, "mix") == 0.0, "a learned controller does not move MIX (it stays at "
+                                                    + juce::String (storedValue (p, "mix")) + ")");
+    }
+
     void hostThreads()
     {
         auto p = open();
         prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
+        learnMix (*p);
         BusyHost busy (*p);
         busy.dispatchUntil (2000, 20);
         busy.finish();
@@ -456,6 +549,7 @@ private:
         const auto probe = juce::File (juce::SystemStats::getEnvironmentVariable ("AUROLEN_EDITOR_PROBE", {}));
         auto p = open();
         prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
+        learnMix (*p);
         BusyHost busy (*p);
         for (int i = 0; i < 5; ++i)
         {
