@@ -5,9 +5,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -699,4 +701,14 @@ public:
 };
 } // namespace
 
-START_JUCE_APPLICATION (HarnessApplication)
+int main (int argc, char* argv[])
+{
+    // The checks without the editor use no display. JUCE (ours and the plug-in's copy) falls back
+    // to :0 when DISPLAY is unset, and when a server there goes away (another test's Xvfb), Xlib
+    // ends the process from the plug-in's message thread while audio runs. A name that cannot
+    // be parsed opens nothing.
+    if (std::find_if (argv, argv + argc, [] (const char* a) { return std::strcmp (a, "--editor") == 0; }) == argv + argc)
+        setenv ("DISPLAY", ":no-display", 1);
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new HarnessApplication(); };
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}
