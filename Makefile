@@ -51,14 +51,16 @@ fuzz-build: setup
 	  && cmake --build $(FUZZ_DIR) -j $(JOBS) --target all_fuzzers; \
 	else echo "clang not found: fuzz targets skipped"; fi
 
-# The unit tests again, built by clang with ThreadSanitizer in a folder of their own.
+# The unit tests and the host harness with the bundles it loads, built again by clang with
+# ThreadSanitizer in a folder of their own.
 tsan-build: setup
 	@if command -v clang++ >/dev/null; then \
 	  cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUROLEN_TESTS=ON -DAUROLEN_TSAN=ON \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	    "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread" \
-	    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
-	  && cmake --build $(TSAN_DIR) -j $(JOBS) --target all_unit_tests; \
+	    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" "-DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread" \
+	    "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" \
+	  && cmake --build $(TSAN_DIR) -j $(JOBS) --target all_unit_tests aurolen-host-harness; \
 	else echo "clang not found: ThreadSanitizer build skipped"; fi
 
 test-build: setup fuzz-build tsan-build
@@ -72,7 +74,7 @@ test: test-build package
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
 	@if [ -f $(TSAN_DIR)/CTestTestfile.cmake ]; then \
 	  cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	    ctest --output-on-failure -j $(JOBS) --timeout 900 -LE "hosts|package|harness" \
+	    ctest --output-on-failure -j $(JOBS) --timeout 900 -LE "hosts|package" \
 	      -E "^(hrir\\.blob_matches_generator|kit\\.gallery_sheet_is_current)$$"; fi
 
 clean:

@@ -1,5 +1,5 @@
 # Each folder under tests/ (except support, benchmarks and fuzz) is one GoogleTest program.
-option(AUROLEN_TSAN "Build for ThreadSanitizer: unit tests only" OFF)
+option(AUROLEN_TSAN "Build for ThreadSanitizer: unit tests and the host harness" OFF)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -48,7 +48,7 @@ foreach(f ${host_tests})
     include(${f})
 endforeach()
 
-# The ThreadSanitizer build (make tsan-build) runs only the unit tests.
+# The ThreadSanitizer build (make tsan-build) runs only the unit tests and the harness.
 if(AUROLEN_TSAN)
     return()
 endif()

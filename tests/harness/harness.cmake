@@ -1,8 +1,15 @@
 # aurolen-host-harness: our own command-line host. It is built on JUCE's hosting classes with a
 # JUCE of its own (VST3 and LV2 hosting on) and loads the built bundles, not the shared code.
-# The ThreadSanitizer build does not build the bundles again, so it has no harness yet.
-if(NOT TARGET Aurolen_VST3 OR NOT TARGET Aurolen_LV2 OR AUROLEN_TSAN)
+# The ThreadSanitizer build builds it and the bundles again, so the races it drives are seen.
+if(NOT TARGET Aurolen_VST3 OR NOT TARGET Aurolen_LV2)
     return()
+endif()
+
+# JUCE links the bundles with -z defs, but under ThreadSanitizer its runtime lives in the host
+# program, so the bundles must leave those symbols to be found when they are loaded.
+if(AUROLEN_TSAN)
+    target_link_options(Aurolen_VST3 PRIVATE -Wl,-z,undefs)
+    target_link_options(Aurolen_LV2 PRIVATE -Wl,-z,undefs)
 endif()
 
 juce_add_console_app(aurolen-host-harness PRODUCT_NAME "aurolen-host-harness")
@@ -33,4 +40,16 @@ foreach(format VST3 LV2)
     set_tests_properties(harness.${format} PROPERTIES LABELS harness TIMEOUT 600
                          ENVIRONMENT "HOME=${harness_home}")
 endforeach()
+
+# The editor checks open windows, on an Xvfb display of their own.
+find_program(AUROLEN_HARNESS_XVFB Xvfb)
+if(AUROLEN_HARNESS_XVFB)
+    foreach(format VST3 LV2)
+        add_test(NAME harness.${format}_editor
+                 COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:aurolen-host-harness> ${format}
+                         $<TARGET_FILE_DIR:Aurolen_${format}> --editor)
+        set_tests_properties(harness.${format}_editor PROPERTIES LABELS harness TIMEOUT 300
+                             ENVIRONMENT "HOME=${harness_home}")
+    endforeach()
+endif()
 file(MAKE_DIRECTORY ${harness_home})

@@ -5,9 +5,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -97,18 +99,19 @@ public:
     void run()
     {
         findDescription();
+        // The window checks need a display and run on their own, so the rest needs none.
+        if (editor)
+        {
+            check ("the editor opens and closes while audio, a learned controller and a host thread's state calls run", [this] { editorWhileAudio(); });
+            return;
+        }
         check ("opens and closes 10 times", [this] { openAndClose(); });
         check ("accepts mono and stereo in, refuses other layouts", [this] { layouts(); });
         check ("runs 22,050 to 192,000 Hz, blocks of 1 to 4,096 varying per call", [this] { ratesAndBlocks(); });
         check ("automation from another thread while audio runs", [this] { automation(); });
         check ("state restored into a fresh instance gives the same output", [this] { stateRoundTrip(); });
         check ("programs change the settings", [this] { programs(); });
-        // Through JUCE's VST3 host a state restore from another thread waits on the message
-        // thread and has been seen to hang here; only the LV2 path is driven that way for now.
-        if (formatName == "LV2")
-            check ("state and programs from a host thread while audio runs", [this] { hostThreads(); });
-        if (editor)
-            check ("the editor opens and closes while audio runs", [this] { editorWhileAudio(); });
+        check ("state and programs from a host thread while a learned controller and audio run", [this] { hostThreads(); });
         if (renderTool != juce::File())
             check ("output equals aurolen-render's, bit for bit", [this] { equalsRenderer(); });
     }
@@ -362,83 +365,213 @@ private:
                  "Right Ear is not louder on the right");
     }
 
-    void hostThreads()
+    // Audio with MIDI controllers on a thread of its own, and a host thread selecting programs and
+    // saving and restoring the state, as hosts do around the message thread. The message thread
+    // keeps dispatching until both have stopped: JUCE's VST3 host takes the message manager's
+    // lock for every state call, so a message thread blocked in join() would never let the host
+    // thread's call finish.
+    class BusyHost
     {
-        auto p = open();
-        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
-        std::atomic<bool> stop { false };
-        std::atomic<int> calls { 0 };
-        std::thread host ([&]
+    public:
+        explicit BusyHost (juce::AudioProcessor& processor) : p (processor)
         {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                p->setCurrentProgram (i % 15);
-                juce::MemoryBlock state;
-                p->getStateInformation (state);
-                p->setStateInformation (state.getData(), (int) state.getSize());
-                calls.fetch_add (1);
-            }
-        });
-        juce::AudioBuffer<float> b (2, 256);
-        juce::MidiBuffer midi;
-        bool finite = true;
-        for (int block = 0; block < 2000 || calls.load() < 20; ++block)
-        {
-            fillInput (b, block * 256, 2);
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, block % 128), 0);
-            p->processBlock (b, midi);
-            finite = finite && allFinite (b, 256);
-            if (block % 50 == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            audio = std::thread ([this] { playAudio(); });
+            host = std::thread ([this] { callState(); });
         }
-        stop.store (true);
-        host.join();
-        require (finite, "the output is not finite while a host thread restores states");
-        p->releaseResources();
-    }
 
-    void editorWhileAudio()
-    {
-        auto p = open();
-        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
-        std::atomic<bool> stop { false };
-        std::thread audio ([&]
+        ~BusyHost() { finish(); }
+
+        void dispatchUntil (int minimumBlocks, int minimumCalls)
+        {
+            while (blocks.load() < minimumBlocks || calls.load() < minimumCalls)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        void finish()
+        {
+            stop.store (true);
+            while (running.load() > 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            if (audio.joinable())
+                audio.join();
+            if (host.joinable())
+                host.join();
+        }
+
+        bool soundedFinite() const { return finite.load(); }
+        int stateCalls() const { return calls.load(); }
+
+    private:
+        void playAudio()
         {
             juce::AudioBuffer<float> b (2, 256);
             juce::MidiBuffer midi;
             for (int block = 0; ! stop.load(); ++block)
             {
                 fillInput (b, block * 256, 2);
-                p->processBlock (b, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, block % 128), 0);
+                p.processBlock (b, midi);
+                if (! allFinite (b, 256))
+                    finite.store (false);
+                blocks.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
             }
-        });
-        std::thread host ([&]
+            running.fetch_sub (1);
+        }
+
+        void callState()
         {
             for (int i = 0; ! stop.load(); ++i)
             {
+                p.setCurrentProgram (i % 15);
                 juce::MemoryBlock state;
-                p->getStateInformation (state);
-                p->setStateInformation (state.getData(), (int) state.getSize());
-                p->setCurrentProgram (i % 15);
-                std::this_thread::sleep_for (std::chrono::milliseconds (3));
+                p.getStateInformation (state);
+                p.setStateInformation (state.getData(), (int) state.getSize());
+                calls.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
+            running.fetch_sub (1);
+        }
+
+        juce::AudioProcessor& p;
+        std::atomic<bool> stop { false }, finite { true };
+        std::atomic<int> blocks { 0 }, calls { 0 }, running { 2 };
+        std::thread audio, host;
+    };
+
+    // Edits the plug-in's own state inside a host's saved state. Both hosts keep it as JUCE's
+    // base64 text (the VST3 host in its component element, the LV2 host in the state's string),
+    // starting with the framework's XML envelope; whatever follows the envelope is kept.
+    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit) const
+    {
+        std::unique_ptr<juce::XmlElement> vst3;
+        juce::XmlElement* component = nullptr;
+        juce::String lv2, base64;
+        int from = 0, to = 0;
+        if (formatName == "VST3")
+        {
+            vst3 = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            component = vst3 != nullptr ? vst3->getChildByName ("IComponent") : nullptr;
+            require (component != nullptr, "the VST3 host's state holds no component state");
+            base64 = component->getAllSubText().trim();
+        }
+        else
+        {
+            lv2 = hostState.toString();
+            from = lv2.indexOf (lv2.indexOf ("StateString>"), "\"") + 1;
+            to = lv2.indexOf (from, "\"");
+            require (from > 0 && to > from, "the LV2 host's state holds no plug-in state");
+            base64 = lv2.substring (from, to);
+        }
+        juce::MemoryBlock inner;
+        require (inner.fromBase64Encoding (base64) && inner.getSize() > 9, "the plug-in's state is not JUCE's base64");
+        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        require (xml != nullptr, "the plug-in's state holds no XML");
+        edit (*xml);
+        const auto envelope = 9 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (inner.getData(), 4));
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+        if (envelope < inner.getSize())
+            edited.append (juce::addBytesToPointer (inner.getData(), envelope), inner.getSize() - envelope);
+
+        juce::MemoryBlock result;
+        if (vst3 != nullptr)
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (edited.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*vst3, result);
+        }
+        else
+        {
+            const auto text = lv2.substring (0, from) + edited.toBase64Encoding() + lv2.substring (to);
+            result.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        }
+        return result;
+    }
+
+    // The plug-in's stored value of one parameter, in its own units.
+    double storedValue (juce::AudioProcessor& p, const juce::String& id) const
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        double value = std::nan ("");
+        withPluginState (state, [&] (juce::XmlElement& xml)
+        {
+            if (auto* param = xml.getChildByAttribute ("id", id))
+                value = param->getDoubleAttribute ("value", std::nan (""));
         });
+        return value;
+    }
+
+    // Maps controller 7 on channel 1 to MIX, as the editor's MIDI learn does, and checks that the
+    // controller then moves it; the busy host's controller traffic then drives a learned parameter.
+    void learnMix (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        const auto learned = withPluginState (state, [] (juce::XmlElement& xml)
+        {
+            xml.deleteAllChildElementsWithTagName ("MIDI_MAPPINGS");
+            auto* map = xml.createNewChildElement ("MIDI_MAPPINGS")->createNewChildElement ("MAP");
+            map->setAttribute ("cc", 7);
+            map->setAttribute ("ch", 1);
+            map->setAttribute ("param", "mix");
+        });
+        p.setStateInformation (learned.getData(), (int) learned.getSize());
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
+        for (int i = 0; i < 40 && storedValue (p, "mix") != 0.0; ++i)
+        {
+            fillInput (b, i * 256, 2);
+            p.processBlock (b, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        require (storedValue (p, "mix") == 0.0, "a learned controller does not move MIX (it stays at "
+                                                    + juce::String (storedValue (p, "mix")) + ")");
+    }
+
+    void hostThreads()
+    {
+        auto p = open();
+        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
+        learnMix (*p);
+        BusyHost busy (*p);
+        busy.dispatchUntil (2000, 20);
+        busy.finish();
+        require (busy.soundedFinite(), "the output is not finite while a host thread restores states");
+        p->releaseResources();
+    }
+
+    void editorWhileAudio()
+    {
+        // The plug-in's own editor (built with the tests' hooks) writes the probe file from its
+        // timer: that shows it opened inside the host's window and runs, not just the host's frame.
+        const auto probe = juce::File (juce::SystemStats::getEnvironmentVariable ("AUROLEN_EDITOR_PROBE", {}));
+        auto p = open();
+        prepare (*p, layout (Set::stereo(), Set::stereo()), 48000.0, 256);
+        learnMix (*p);
+        BusyHost busy (*p);
         for (int i = 0; i < 5; ++i)
         {
+            probe.deleteFile();
             std::unique_ptr<juce::AudioProcessorEditor> view (p->createEditorIfNeeded());
             require (view != nullptr, "the plug-in has no editor");
             view->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             view->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+            for (int wait = 0; wait < 40 && ! probe.loadFileAsString().contains ("editor="); ++wait)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            require (view->isShowing() && view->getWidth() > 0 && view->getHeight() > 0, "the editor is not showing");
+            require (probe.loadFileAsString().contains ("editor="), "the plug-in's own editor never ran");
             p->editorBeingDeleted (view.get());
             view.reset();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         }
-        stop.store (true);
-        audio.join();
-        host.join();
+        busy.dispatchUntil (0, 10);
+        busy.finish();
+        require (busy.soundedFinite(), "the output is not finite while the editor opens and closes");
         p->releaseResources();
     }
 
@@ -515,19 +648,14 @@ private:
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
 };
-} // namespace
 
-int main (int argc, char** argv)
+int runHarness (const juce::StringArray& args)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
     const auto format = args[0], plugin = args[1];
     if ((format != "VST3" && format != "LV2") || plugin.isEmpty())
     {
-        std::fprintf (stderr, "usage: aurolen-host-harness VST3|LV2 BUNDLE [--render AUROLEN-RENDER] [--editor]\n");
+        std::fprintf (stderr, "usage: aurolen-host-harness VST3|LV2 BUNDLE [--render AUROLEN-RENDER] [--editor]\n"
+                              "  --editor: only the checks that open the editor (they need a display)\n");
         return 2;
     }
     const auto renderAt = args.indexOf ("--render");
@@ -537,6 +665,11 @@ int main (int argc, char** argv)
     if (format == "VST3")
         while (! bundle.hasFileExtension ("vst3") && bundle.getParentDirectory() != bundle)
             bundle = bundle.getParentDirectory();
+    // Set before any thread starts, for the plug-in's editor to find.
+    const auto probe = juce::File::createTempFile ("aurolen-editor-probe");
+    if (args.contains ("--editor"))
+        setenv ("AUROLEN_EDITOR_PROBE", probe.getFullPathName().toRawUTF8(), 1);
+    const juce::ScopeGuard removeProbe { [&] { probe.deleteFile(); } };
     try
     {
         Harness (format, bundle.getFullPathName(), renderer, args.contains ("--editor")).run();
@@ -547,4 +680,35 @@ int main (int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+// The harness runs as an application, as real hosts do: JUCE then sets up Xlib for threads and
+// installs its X error handler. Without one, Xlib's default handler ends the process at the
+// first X error, and JUCE 7.0.5 makes one whenever it creates a window on a display where no
+// window manager has made the WM_PROTOCOLS atom (a bare Xvfb): it sets that property with atom 0.
+class HarnessApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "aurolen-host-harness"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String&) override
+    {
+        setApplicationReturnValue (runHarness (getCommandLineParameterArray()));
+        quit();
+    }
+    void shutdown() override {}
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // The checks without the editor use no display. JUCE (ours and the plug-in's copy) falls back
+    // to :0 when DISPLAY is unset, and when a server there goes away (another test's Xvfb), Xlib
+    // ends the process from the plug-in's message thread while audio runs. A name that cannot
+    // be parsed opens nothing.
+    if (std::find_if (argv, argv + argc, [] (const char* a) { return std::strcmp (a, "--editor") == 0; }) == argv + argc)
+        setenv ("DISPLAY", ":no-display", 1);
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new HarnessApplication(); };
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }
