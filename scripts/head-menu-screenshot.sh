@@ -17,10 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1600x900x24 "$work" || exit 1
+xvfb_pid=$XVFB_PID
 export HOME="$work/home"
 mkdir -p "$HOME/.config/Orvane"
 cat >"$HOME/.config/Orvane/Aurolen.settings" <<XML

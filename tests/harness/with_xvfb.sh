@@ -3,14 +3,11 @@
 #   with_xvfb.sh COMMAND [ARGS...]
 set -uo pipefail
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
+XVFB_PID=""
+trap 'if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+if ! start_xvfb 1920x1200x24 "$work"; then
+    echo "Xvfb did not start" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 "$@"

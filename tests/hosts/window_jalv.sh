@@ -23,11 +23,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; tail -n 5 "$work"/*.log >&2 || true; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb 1280x800x24 "$work" || fail "Xvfb did not start"
+pids+=($XVFB_PID)
 export HOME="$work/home"
 mkdir -p "$HOME"
 export LV2_PATH=$(cd "$(dirname "$bundle")" && pwd)

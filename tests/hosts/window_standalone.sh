@@ -19,11 +19,9 @@ trap cleanup EXIT
 . "$(dirname "$0")/cpu_share.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 2400x1500x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb 2400x1500x24 "$work" || fail "Xvfb did not start"
+xvfb_pid=$XVFB_PID
 export HOME="$work/home"
 mkdir -p "$HOME/.config/Orvane"
 probe="$work/probe.txt"
