@@ -37,6 +37,10 @@ MidiLearnManager::MidiLearnManager (juce::AudioProcessorValueTreeState& paramete
 
 MidiLearnManager::~MidiLearnManager()
 {
+    // A host may destroy the plug-in on a thread of its own while the message thread is inside this
+    // timer's callback (JUCE's LV2 wrapper does); stopping under the message manager's lock waits
+    // for that callback to end. On the message thread, or with no message manager, it does not wait.
+    const juce::MessageManagerLock callbacksHeld;
     stopTimer();
 }
 
