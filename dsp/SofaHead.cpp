@@ -12,8 +12,6 @@ namespace bnrl
 namespace
 {
 // Directions within this many degrees of the horizontal plane count as on it.
-constexpr double horizontalBand = 10.0;
-constexpr double widestHorizontalGap = 90.0;
 
 uint32_t u32At (const uint8_t* p)
 {
@@ -40,17 +38,10 @@ bool roomSection (const void* blob, size_t size, size_t& offset)
 // than the grid can bridge.
 bool coversHorizontalPlane (const SofaReader::Measurements& m)
 {
-    std::vector<double> azimuths;
+    std::vector<std::pair<double, double>> directions;
     for (const auto& r : m.responses)
-        if (std::abs (r.elevation) <= horizontalBand)
-            azimuths.push_back (std::fmod (std::fmod (r.azimuth, 360.0) + 360.0, 360.0));
-    if (azimuths.size() < 4)
-        return false;
-    std::sort (azimuths.begin(), azimuths.end());
-    double widest = 360.0 - azimuths.back() + azimuths.front();
-    for (size_t i = 1; i < azimuths.size(); ++i)
-        widest = std::max (widest, azimuths[i] - azimuths[i - 1]);
-    return widest <= widestHorizontalGap;
+        directions.emplace_back (r.azimuth, r.elevation);
+    return SofaReader::coversHorizontalPlane (directions);
 }
 
 SofaHead::Result refused (std::string sentence)

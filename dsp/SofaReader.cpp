@@ -238,19 +238,10 @@ void checkCoverage (const std::vector<Position>& positions, const std::vector<si
     if (kept.size() < fewestDirections)
         throw Refusal { "The file has only " + std::to_string (kept.size()) + " directions; a head needs at least "
                         + std::to_string (fewestDirections) + "." };
-    std::vector<double> azimuths;
+    std::vector<std::pair<double, double>> directions;
     for (auto m : kept)
-        if (std::abs (positions[m].elevation) <= horizontalBand)
-            azimuths.push_back (positions[m].azimuth);
-    std::sort (azimuths.begin(), azimuths.end());
-    auto gap = 360.0;
-    if (! azimuths.empty())
-    {
-        gap = azimuths.front() + 360.0 - azimuths.back();
-        for (size_t i = 1; i < azimuths.size(); ++i)
-            gap = std::max (gap, azimuths[i] - azimuths[i - 1]);
-    }
-    if (gap > largestHorizontalGap)
+        directions.emplace_back (positions[m].azimuth, positions[m].elevation);
+    if (! SofaReader::coversHorizontalPlane (directions))
         throw Refusal { "The file does not cover the horizontal plane all around the head." };
 }
 
@@ -315,6 +306,21 @@ void convert (const SofaRaw& sofa, SofaReader::Measurements& out)
     }
 }
 } // namespace
+
+bool SofaReader::coversHorizontalPlane (const std::vector<std::pair<double, double>>& directions)
+{
+    std::vector<double> azimuths;
+    for (const auto& [azimuth, elevation] : directions)
+        if (std::abs (elevation) <= horizontalBand)
+            azimuths.push_back (std::fmod (std::fmod (azimuth, 360.0) + 360.0, 360.0));
+    if (azimuths.empty())
+        return false;
+    std::sort (azimuths.begin(), azimuths.end());
+    auto gap = azimuths.front() + 360.0 - azimuths.back();
+    for (size_t i = 1; i < azimuths.size(); ++i)
+        gap = std::max (gap, azimuths[i] - azimuths[i - 1]);
+    return gap <= largestHorizontalGap;
+}
 
 bool SofaReader::read (const void* data, size_t size, Measurements& out, std::string& error)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bnrl
@@ -31,6 +32,10 @@ public:
         std::string name; // the file's title, else its database and listener names; may be empty
         std::vector<Response> responses;
     };
+
+    // Whether directions (azimuth, elevation in degrees) surround the head at ear level: some lie
+    // within 10 degrees of it, with no gap wider than 90 degrees between them round the circle.
+    static bool coversHorizontalPlane (const std::vector<std::pair<double, double>>& directions);
 
     // Parses a whole file held in memory. On failure returns false with `error` set to one
     // sentence a user can act on, and leaves `out` empty.
